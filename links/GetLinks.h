@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Picture addresses of a web page. Byte strings throughout; nothing here knows of code pages.
+
+// First position (1-based) at or after `offset` where `pattern` occurs in `text`, ignoring the
+// letter case of ASCII and Windows-1251 Cyrillic letters; 0 when there is none. Offsets below 1
+// count as 1; an empty pattern or text gives 0. NUL bytes are ordinary bytes.
+int PosTextFrom(std::string_view pattern, std::string_view text, int offset);
+
+// Fetches `address` (http or https). When the address cannot be opened `page` is left as the
+// caller passed it; once a response has begun `page` becomes every body byte received, also
+// when the transfer breaks part-way. Reports nothing; see FetchPage.h for the reason of a failure.
+void DownloadPage(const std::string& address, std::string& page);
+
+// The picture addresses named by "src=" after each "<img" of `page`, made absolute against
+// `address`, without ASCII-case-insensitive duplicates, in order of first appearance.
+std::vector<std::string> ExtractImageLinksFromPage(const std::string& address,
+                                                   std::string_view page);
+
+// Downloads `address` and scans it; an unreachable page gives an empty list.
+std::vector<std::string> ExtractImageLinks(const std::string& address);

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "GetLinks.h"
+
+namespace {
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string foldAscii(std::string text) {
+    for (char& c : text) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c;
+    return text;
+}
+
+// Real saved pages: every listed address is unique ignoring case, holds no byte that could
+// break out of an attribute, and is absolute against an http page address.
+TEST(Corpus, RealPagesGiveCleanAbsoluteAddresses) {
+    const std::filesystem::path dir = VANTREL_CORPUS_DIR;
+    if (!std::filesystem::exists(dir / "index.tsv")) GTEST_SKIP() << "no corpus at " << dir;
+    std::ifstream index(dir / "index.tsv");
+    std::string line;
+    std::getline(index, line);
+    int pages = 0, pagesWithPictures = 0;
+    while (std::getline(index, line)) {
+        std::istringstream fields(line);
+        std::string file, original, blob, bytes, address;
+        std::getline(fields, file, '\t');
+        std::getline(fields, original, '\t');
+        std::getline(fields, blob, '\t');
+        std::getline(fields, bytes, '\t');
+        std::getline(fields, address, '\t');
+        const std::string page = readFile(dir / file);
+        ASSERT_EQ(std::to_string(page.size()), bytes) << file;
+        const auto links = ExtractImageLinksFromPage(address, page);
+        std::set<std::string> folded;
+        for (const auto& link : links) {
+            EXPECT_TRUE(folded.insert(foldAscii(link)).second) << file << ": " << link;
+            EXPECT_EQ(link.find_first_of(std::string("\"<> \t\r\n\0", 9)), std::string::npos)
+                << file << ": " << link;
+            EXPECT_NE(link.find("://"), std::string::npos) << file << ": " << link;
+        }
+        ++pages;
+        pagesWithPictures += !links.empty();
+    }
+    EXPECT_GT(pages, 100);
+    EXPECT_GT(pagesWithPictures, pages / 2);
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GetLinks.h"
+#include "LoopbackHttpServer.h"
+#include "PageBase.h"
+
+namespace {
+
+using Links = std::vector<std::string>;
+
+TEST(PageBase, DirectoryAndSiteRoot) {
+    struct Case {
+        std::string_view address, directory, siteRoot;
+    };
+    const Case cases[] = {
+        {"abcd://host/dir/page.html", "abcd://host/dir/", "abcd://host/"},
+        {"abcd://host", "abcd://host/", "abcd://host/"},
+        {"abcd://host/dir/", "abcd://host/dir/", "abcd://host/"},
+        {"abcd://host/show?u=a/b", "abcd://host/", "abcd://host/"},
+        {"abcd://host?x=a/b", "abcd://host/", "abcd://host/"},
+        {"abcd://host/d/p#part/x", "abcd://host/d/", "abcd://host/"},
+        {"abcd://h/p", "abcd://h/", "abcd://h/"},
+        {"abc://h/d/p", "abc://h/d/", "abc://h/"},
+        {"abcdefgh", "", ""},
+        {"ab://h/x", "", ""},
+        {"host.example/dir/page", "host.example/dir/", "host.example/"},
+        {"www.example.com", "www.example.com/", "www.example.com/"},
+        {"abcdefgh/x?y/z", "abcdefgh/", "abcdefgh/"},
+    };
+    for (const auto& c : cases) {
+        const vantrel::PageBase base = vantrel::pageBaseOf(c.address);
+        EXPECT_EQ(base.directory, c.directory) << c.address;
+        EXPECT_EQ(base.siteRoot, c.siteRoot) << c.address;
+    }
+}
+
+TEST(ExtractImageLinks, CutsFiltersAndResolvesValues) {
+    const std::string address = "abcd://host/dir/page.html";
+    const std::string longTail(150, 'z');
+    struct Case {
+        std::string afterSrc, want;  // want empty: nothing listed
+    };
+    const Case cases[] = {
+        {R"("img/a.gif")", "abcd://host/dir/img/a.gif"},
+        {R"("a.gif")", ""},
+        {R"("/img/a.gif")", "abcd://host/img/a.gif"},
+        {R"('abcd://cdn/x.jpg')", "abcd://cdn/x.jpg"},
+        {"img/a.gif ", "abcd://host/dir/img/a.gif"},
+        {"abcd://cdn/pic.jpg>", "abcd://cdn/pic.jpg"},
+        {R"( "img/a.gif")", "abcd://host/dir/img/a.gif"},
+        {"  \"a/bcd.gif\"", "abcd://host/dir/a/bcd.gif"},
+        {"\n\t\"img/a.gif\"", "abcd://host/dir/img/a.gif"},
+        {R"(\"img/a.gif\")", "abcd://host/dir/img/a.gif"},
+        {R"("//cdn/x.jpg")", "abcd://cdn/x.jpg"},
+        {R"("../up/b.png")", "abcd://host/dir/../up/b.png"},
+        {R"("images/pic.jpg#top")", "abcd://host/dir/images/pic.jpg"},
+        {R"("my pic.jpg")", ""},
+        {R"x("JavaScript:show(1)")x", ""},
+        {R"("go.asp?to=MAILTO:x")", ""},
+        {R"("view.asp?u=abcd://x/y.jpg")", "view.asp?u=abcd://x/y.jpg"},
+        {"\"/" + longTail + "\"", "abcd://host/" + longTail},
+        {R"("O'Neil.jpg")", "abcd://host/dir/O'Neil.jpg"},
+        {R"('Neil"O.jpg')", ""},
+        {"longername'x.gif", "abcd://host/dir/longername"},
+        {R"("data:image/png;base64,AAAA")", ""},
+        {R"("DATA:image/gif;base64,R0lG")", ""},
+        {R"("pic\ture.gif")", "abcd://host/dir/pic\\ture.gif"},
+        {"\"\xE5\x9B\xBE\xE7\x89\x87.jpg\"", "abcd://host/dir/\xE5\x9B\xBE\xE7\x89\x87.jpg"},
+    };
+    for (const auto& c : cases) {
+        const std::string page = "<p><img alt=x src=" + c.afterSrc + " border=0></p>";
+        const Links want = c.want.empty() ? Links{} : Links{c.want};
+        EXPECT_EQ(ExtractImageLinksFromPage(address, page), want) << "src=" << c.afterSrc;
+    }
+}
+
+TEST(ExtractImageLinks, ScansPages) {
+    const std::string address = "abcd://host/dir/page.html";
+    struct Case {
+        std::string_view name, page;
+        Links want;
+    };
+    const Case cases[] = {
+        {"capital tag and attribute", R"(<IMG SRC="pics/one.gif"><Img Src="pics/two.gif">)",
+         {"abcd://host/dir/pics/one.gif", "abcd://host/dir/pics/two.gif"}},
+        {"first appearance order and case, duplicates dropped",
+         R"(<img src="b/Second.png"><img src="a/first.png"><img src="B/SECOND.PNG">)",
+         {"abcd://host/dir/b/Second.png", "abcd://host/dir/a/first.png"}},
+        {"duplicate after resolution", R"(<img src="/dir/x/y.gif"><img src="x/y.gif">)",
+         {"abcd://host/dir/x/y.gif"}},
+        {"img without src takes the next src=",
+         R"(<img alt="none"><script src="scripts/app.js"></script><img src="pics/3.gif">)",
+         {"abcd://host/dir/scripts/app.js", "abcd://host/dir/pics/3.gif"}},
+        {"data-src wins over a later src",
+         R"(<img data-src="lazy/real.jpg" src="placeholder.gif">)",
+         {"abcd://host/dir/lazy/real.jpg"}},
+        {"no img at all", R"(<script src="scripts/app.js"></script>)", {}},
+        {"page ends after src=", "<img src=", {}},
+        {"page ends one byte after src=", "<img src=\"", {}},
+        {"unterminated value runs to the end", R"(<img src="pics/unterminated.jpg)",
+         {"abcd://host/dir/pics/unterminated.jpg"}},
+        {"value ending at the next tag", "<img src=pics/photo.jpg<img src=pics/other.jpg>",
+         {"abcd://host/dir/pics/photo.jpg", "abcd://host/dir/pics/other.jpg"}},
+        {"empty page", "", {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ExtractImageLinksFromPage(address, c.page), c.want) << c.name;
+    }
+}
+
+TEST(ExtractImageLinks, ShortPageAddressKeepsValuesAsCut) {
+    EXPECT_EQ(ExtractImageLinksFromPage("abc", R"(<img src="pics/a.gif"><img src="/pics/b.gif">)"),
+              (Links{"pics/a.gif", "pics/b.gif"}));
+}
+
+TEST(ExtractImageLinks, DownloadsThePage) {
+    vantrel::test::LoopbackHttpServer server([](const std::string&, vantrel::test::Connection& c) {
+        c.send(vantrel::test::LoopbackHttpServer::response(
+            "200 OK", R"(<html><img src="/pics/a.gif"><img src="b/c/d.png"></html>)"));
+    });
+    const std::string address = server.url("/gallery/index.html?page=2");
+    EXPECT_EQ(ExtractImageLinks(address),
+              (Links{server.url("/pics/a.gif"), server.url("/gallery/b/c/d.png")}));
+}
+
+TEST(ExtractImageLinks, UnreachablePageGivesEmptyList) {
+    const int port = vantrel::test::unusedLoopbackPort();
+    EXPECT_TRUE(ExtractImageLinks("http://127.0.0.1:" + std::to_string(port) + "/").empty());
+    EXPECT_TRUE(ExtractImageLinks("").empty());
+}
+
+}  // namespace
