@@ -1,0 +1,200 @@
+#include "LinksCommand.h"
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+
+#include "CodeList.h"
+#include "FetchPage.h"
+#include "GetLinks.h"
+#include "VantrelSettings.h"
+
+namespace vantrel {
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: vantrel-links [OPTION]... ADDRESS\n"
+    "       vantrel-links --list FILE [OPTION]...\n"
+    "Lists the picture addresses of the web page at ADDRESS (http or https), one per line.\n"
+    "\n"
+    "  --page FILE     read the page from FILE ('-' for standard input); ADDRESS is then\n"
+    "                  only the page address that relative pictures are resolved against\n"
+    "  --list FILE     read picture addresses, one per line, from FILE instead of a page\n"
+    "  --filter TYPE   keep only pictures of TYPE: all, jpg, jpeg, gif, png or bmp\n"
+    "  --format FORM   write each picture as plain, html or ubb code\n"
+    "  --title TEXT    alt title of html code (default: empty)\n"
+    "  --link TEXT     link around html and ubb code (default: empty, no link)\n"
+    "  --help          show this help\n"
+    "  --version       show the version\n"
+    "\n"
+    "With --filter or --format the code lines are printed instead of the addresses.\n"
+    "Exit status: 0 done, 1 an error, 2 a usage error.\n";
+
+struct UsageError {
+    std::string message;
+};
+
+struct Options {
+    std::optional<std::string> address, pageFile, listFile, filter, format;
+    std::string title, link;
+    bool help = false, version = false;
+};
+
+std::string joinNames(auto const& table, auto member) {
+    std::string names;
+    for (const auto& row : table) {
+        if (!names.empty()) names += ", ";
+        names += row.*member;
+    }
+    return names;
+}
+
+Options parse(const std::vector<std::string>& args) {
+    Options options;
+    const std::pair<std::string_view, std::optional<std::string>*> valued[] = {
+        {"--page", &options.pageFile}, {"--list", &options.listFile},
+        {"--filter", &options.filter}, {"--format", &options.format},
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto takeValue = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) throw UsageError{arg + " needs a value"};
+            return args[++i];
+        };
+        if (arg == "--help") {
+            options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
+        } else if (arg == "--title") {
+            options.title = takeValue();
+        } else if (arg == "--link") {
+            options.link = takeValue();
+        } else if (arg.starts_with("--")) {
+            bool known = false;
+            for (const auto& [name, target] : valued) {
+                if (arg == name) {
+                    *target = takeValue();
+                    known = true;
+                }
+            }
+            if (!known) throw UsageError{"unknown option " + arg};
+        } else if (!options.address) {
+            options.address = arg;
+        } else {
+            throw UsageError{"more than one address: " + arg};
+        }
+    }
+    if (options.pageFile && options.listFile) throw UsageError{"--page and --list exclude each other"};
+    return options;
+}
+
+std::optional<std::string_view> chosenSuffix(const Options& options) {
+    const std::string name = options.filter.value_or("all");
+    for (const auto& filter : kImageFilters) {
+        if (filter.cliName == name) return filter.suffix;
+    }
+    throw UsageError{"unknown filter '" + name + "'; accepted: " +
+                     joinNames(kImageFilters, &ImageFilter::cliName)};
+}
+
+CodeFormat chosenFormat(const Options& options) {
+    const std::string name = options.format.value_or("plain");
+    for (const auto& choice : kCodeFormats) {
+        if (choice.cliName == name) return choice.format;
+    }
+    throw UsageError{"unknown format '" + name + "'; accepted: " +
+                     joinNames(kCodeFormats, &CodeFormatChoice::cliName)};
+}
+
+struct Failure {
+    std::string message;
+};
+
+std::string readAll(const std::string& file, std::istream& in) {
+    if (file == "-") return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ifstream stream(file, std::ios::binary | std::ios::ate);
+    if (!stream) throw Failure{"cannot read " + file};
+    std::string text(static_cast<std::size_t>(stream.tellg()), '\0');
+    stream.seekg(0);
+    if (!stream.read(text.data(), static_cast<std::streamsize>(text.size()))) {
+        throw Failure{"cannot read " + file};
+    }
+    return text;
+}
+
+// Lines split at LF, a CR before it dropped; a break after the last line starts no further line.
+std::vector<std::string> splitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        std::string_view line = text.substr(0, end);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        lines.emplace_back(line);
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return lines;
+}
+
+std::vector<std::string> fetchLinks(const std::string& address, std::ostream& err,
+                                    bool& complete) {
+    FetchResult result = FetchPage(address);
+    if (!result.opened) throw Failure{"cannot fetch " + address + ": " + result.error};
+    complete = result.complete;
+    if (!complete) err << "vantrel-links: " << address << ": transfer ended early: " << result.error << "\n";
+    return ExtractImageLinksFromPage(address, result.body);
+}
+
+void writeLines(const std::vector<std::string>& lines, std::ostream& out) {
+    std::string text;
+    std::size_t size = 0;
+    for (const auto& line : lines) size += line.size() + 1;
+    text.reserve(size);
+    for (const auto& line : lines) text.append(line).push_back('\n');
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+}
+
+}  // namespace
+
+int runLinksCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                    std::ostream& err) {
+    try {
+        const Options options = parse(args);
+        if (options.help) {
+            out << kUsage;
+            return 0;
+        }
+        if (options.version) {
+            out << "vantrel-links " << settings::kProgramVersion << "\n";
+            return 0;
+        }
+        const auto suffix = chosenSuffix(options);
+        const CodeFormat format = chosenFormat(options);
+        bool complete = true;
+        std::vector<std::string> source;
+        if (options.listFile) {
+            source = splitLines(readAll(*options.listFile, in));
+        } else if (!options.address || options.address->empty()) {
+            throw Failure{"no page address given (see --help)"};
+        } else if (options.pageFile) {
+            source = ExtractImageLinksFromPage(*options.address, readAll(*options.pageFile, in));
+        } else {
+            source = fetchLinks(*options.address, err, complete);
+        }
+        const bool coded = options.filter || options.format;
+        writeLines(coded ? BuildCodeList(source, suffix, format, options.title, options.link)
+                         : source,
+                   out);
+        return complete ? 0 : 1;
+    } catch (const UsageError& error) {
+        err << "vantrel-links: " << error.message << "\n" << "Try 'vantrel-links --help'.\n";
+        return 2;
+    } catch (const Failure& failure) {
+        err << "vantrel-links: " << failure.message << "\n";
+        return 1;
+    }
+}
+
+}  // namespace vantrel

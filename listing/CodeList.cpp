@@ -1,0 +1,57 @@
+#include "CodeList.h"
+
+#include "Unit_Function.h"
+
+namespace {
+
+char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
+
+void appendCodeLine(std::string& out, std::string_view address, CodeFormat format,
+                    std::string_view title, std::string_view link) {
+    const bool linked = !link.empty();
+    switch (format) {
+        case CodeFormat::NoStyle:
+            out.append(address);
+            return;
+        case CodeFormat::Html:
+            if (linked) out.append("<a href=\"").append(link).append("\" target=\"_blank\">");
+            out.append("<img alt=\"").append(title).append("\" src=\"").append(address);
+            out.append(linked ? "\" border=\"0\" ></a><br/>" : "\" border=\"0\" ><br/>");
+            return;
+        case CodeFormat::Ubb:
+            if (linked) out.append("[url=").append(link).append("]");
+            out.append("[img]").append(address).append(linked ? "[/img][/url]" : "[/img]");
+            return;
+    }
+}
+
+}  // namespace
+
+bool HasSuffix(std::string_view line, std::string_view suffix) {
+    const std::string tail = RightPart(line, static_cast<std::uint16_t>(suffix.size()));
+    if (tail.size() != suffix.size()) return false;
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        if (upperAscii(tail[i]) != upperAscii(suffix[i])) return false;
+    }
+    return true;
+}
+
+std::string FormatCodeLine(std::string_view address, CodeFormat format, std::string_view title,
+                           std::string_view link) {
+    std::string line;
+    line.reserve(address.size() + title.size() + link.size() + 67);
+    appendCodeLine(line, address, format, title, link);
+    return line;
+}
+
+std::vector<std::string> BuildCodeList(const std::vector<std::string>& source,
+                                       std::optional<std::string_view> suffix, CodeFormat format,
+                                       std::string_view title, std::string_view link) {
+    std::vector<std::string> lines;
+    lines.reserve(source.size());
+    for (const std::string& address : source) {
+        if (suffix && !HasSuffix(address, *suffix)) continue;
+        lines.push_back(FormatCodeLine(address, format, title, link));
+    }
+    return lines;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class CodeFormat { NoStyle, Html, Ubb };
+
+// One line of code for `address`, copied unchanged into its template. An empty link selects the
+// forms without a link; any other text, a lone space included, is a link. Only Html uses title.
+std::string FormatCodeLine(std::string_view address, CodeFormat format, std::string_view title,
+                           std::string_view link);
+
+// Whether `line` ends with `suffix`, ASCII letters compared without case (bytes from 0x80 exact).
+bool HasSuffix(std::string_view line, std::string_view suffix);
+
+// The code lines for the source lines that pass the suffix test (all of them without a suffix),
+// in source order, duplicates and blank lines kept.
+std::vector<std::string> BuildCodeList(const std::vector<std::string>& source,
+                                       std::optional<std::string_view> suffix, CodeFormat format,
+                                       std::string_view title, std::string_view link);
+
+// The file-type filters, left to right as the window shows them.
+struct ImageFilter {
+    std::string_view name;  // radio button object name suffix
+    std::string_view cliName;
+    std::optional<std::string_view> suffix;
+};
+
+inline constexpr std::array<ImageFilter, 6> kImageFilters = {{
+    {"AllImg", "all", std::nullopt},
+    {"jpg", "jpg", ".jpg"},
+    {"jpeg", "jpeg", ".jpeg"},
+    {"gif", "gif", ".gif"},
+    {"png", "png", ".png"},
+    {"bmp", "bmp", ".bmp"},
+}};
+
+// The code formats, left to right as the window shows them.
+struct CodeFormatChoice {
+    std::string_view name;  // radio button object name suffix
+    std::string_view cliName;
+    CodeFormat format;
+};
+
+inline constexpr std::array<CodeFormatChoice, 3> kCodeFormats = {{
+    {"NoStyle", "plain", CodeFormat::NoStyle},
+    {"Html", "html", CodeFormat::Html},
+    {"Ubb", "ubb", CodeFormat::Ubb},
+}};

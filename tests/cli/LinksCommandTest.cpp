@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "LinksCommand.h"
+#include "LoopbackHttpServer.h"
+
+namespace {
+
+struct CommandRun {
+    int status;
+    std::string out, err;
+};
+
+CommandRun run(const std::vector<std::string>& args, const std::string& input = {}) {
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    const int status = vantrel::runLinksCommand(args, in, out, err);
+    return {status, out.str(), err.str()};
+}
+
+const std::string kPage = R"(<img src="pics/a.jpg"><img src='/top/b.GIF'><img src="pics/c.png">)";
+
+TEST(LinksCommand, PrintsSourceListOrCodeLines) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string want;
+    };
+    const Case cases[] = {
+        {{"--page", "-", "http://h.example/d/p.html"},
+         "http://h.example/d/pics/a.jpg\nhttp://h.example/top/b.GIF\nhttp://h.example/d/pics/c.png\n"},
+        {{"--page", "-", "--filter", "gif", "http://h.example/d/p.html"},
+         "http://h.example/top/b.GIF\n"},
+        {{"--page", "-", "--format", "ubb", "--filter", "jpg", "http://h.example/d/"},
+         "[img]http://h.example/d/pics/a.jpg[/img]\n"},
+        {{"--page", "-", "--format", "html", "--title", "T", "--link", "http://l/", "--filter",
+          "png", "http://h.example/d/"},
+         R"(<a href="http://l/" target="_blank"><img alt="T" src="http://h.example/d/pics/c.png" border="0" ></a><br/>)"
+         "\n"},
+        {{"--page", "-", "http://h.example/nothing/"}, ""},
+    };
+    for (const auto& c : cases) {
+        const CommandRun result = run(c.args, c.args.back().ends_with("nothing/") ? "<p>none</p>" : kPage);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, c.want) << c.args.back();
+    }
+}
+
+TEST(LinksCommand, ReadsSourceListFromFile) {
+    const auto path = std::filesystem::temp_directory_path() / "vantrel-list-test.txt";
+    std::ofstream(path, std::ios::binary) << "http://h/1.jpg\r\n\r\nhttp://h/2.JPG\nhttp://h/3.gif\n";
+    const CommandRun all = run({"--list", path.string(), "--format", "plain"});
+    EXPECT_EQ(all.out, "http://h/1.jpg\n\nhttp://h/2.JPG\nhttp://h/3.gif\n");
+    const CommandRun jpg = run({"--list", "-", "--filter", "jpg", "--format", "ubb"}, "a/x.jpg\nb.png");
+    EXPECT_EQ(jpg.out, "[img]a/x.jpg[/img]\n");
+    std::filesystem::remove(path);
+}
+
+TEST(LinksCommand, FetchesPages) {
+    vantrel::test::LoopbackHttpServer server(
+        [](const std::string&, vantrel::test::Connection& connection) {
+            connection.send(vantrel::test::LoopbackHttpServer::response(
+                "200 OK", R"(<img src="/p/one.gif">)"));
+        });
+    const CommandRun result = run({server.url("/index.html")});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, server.url("/p/one.gif") + "\n");
+}
+
+TEST(LinksCommand, ReportsErrors) {
+    const int port = vantrel::test::unusedLoopbackPort();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string errorPart;
+    };
+    const Case cases[] = {
+        {{}, 1, "no page address"},
+        {{"--page", "/nonexistent/page.html", "http://h/"}, 1, "cannot read /nonexistent/page.html"},
+        {{"http://127.0.0.1:" + std::to_string(port) + "/"}, 1, "cannot fetch"},
+        {{"--filter", "tiff", "http://h/"}, 2, "all, jpg, jpeg, gif, png, bmp"},
+        {{"--format", "bbcode", "http://h/"}, 2, "plain, html, ubb"},
+        {{"--frobnicate"}, 2, "unknown option"},
+        {{"--title"}, 2, "needs a value"},
+        {{"--page", "a", "--list", "b"}, 2, "exclude"},
+    };
+    for (const auto& c : cases) {
+        const CommandRun result = run(c.args);
+        EXPECT_EQ(result.status, c.status) << c.errorPart;
+        EXPECT_NE(result.err.find(c.errorPart), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "") << c.errorPart;
+    }
+    EXPECT_NE(run({"--help"}).out.find("--filter"), std::string::npos);
+    EXPECT_EQ(run({"--version"}).out.rfind("vantrel-links ", 0), 0u);
+}
+
+}  // namespace
