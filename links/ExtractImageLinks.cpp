@@ -2,9 +2,9 @@
 
 #include <array>
 #include <cstdint>
-#include <unordered_set>
 
 #include "PageBase.h"
+#include "UniqueLinks.h"
 
 namespace vantrel {
 namespace {
@@ -72,34 +72,28 @@ bool isWanted(std::string_view value) {
            PosTextFrom("javascript:", value, 1) == 0 && !startsWithNoCase(value, "data:");
 }
 
-std::string resolve(std::string_view value, const PageBase& base) {
-    if (value.find("://") != std::string_view::npos) return std::string(value);
-    if (value.starts_with("//") && base.hasScheme) {
-        std::string address;
-        address.reserve(base.scheme.size() + 1 + value.size());
-        return address.append(base.scheme).append(":").append(value);
+// Writes the absolute address of `value` into `address`, reusing its capacity.
+void resolve(std::string_view value, const PageBase& base, std::string& address) {
+    if (value.find("://") != std::string_view::npos) {
+        address.assign(value);
+    } else if (value.starts_with("//") && base.hasScheme) {
+        address.assign(base.scheme).append(":").append(value);
+    } else if (value.front() == '/') {
+        address.assign(base.siteRoot).append(value.substr(1));
+    } else {
+        address.assign(base.directory).append(value);
     }
-    if (value.front() == '/') return base.siteRoot + std::string(value.substr(1));
-    return base.directory + std::string(value);
-}
-
-char foldAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
-
-std::string foldedCopy(std::string_view text) {
-    std::string folded(text);
-    for (char& c : folded) c = foldAscii(c);
-    return folded;
 }
 
 }  // namespace
 }  // namespace vantrel
 
-std::vector<std::string> ExtractImageLinksFromPage(const std::string& address,
+std::vector<std::string> ExtractImageLinksFromPage(const std::string& pageAddress,
                                                    std::string_view page) {
     using namespace vantrel;
-    const PageBase base = pageBaseOf(address);
-    std::vector<std::string> links;
-    std::unordered_set<std::string> seen;  // ASCII-folded addresses already listed
+    const PageBase base = pageBaseOf(pageAddress);
+    UniqueLinks links;
+    std::string address;
     std::size_t current = 0;
     while (current < page.size()) {
         const int tag = PosTextFrom("<img", page, static_cast<int>(current) + 1);
@@ -109,10 +103,10 @@ std::vector<std::string> ExtractImageLinksFromPage(const std::string& address,
         const Cut cut = cutValue(page, static_cast<std::size_t>(src) - 1 + 4);
         current = cut.end;
         if (!isWanted(cut.value)) continue;
-        std::string link = resolve(cut.value, base);
-        if (seen.insert(foldedCopy(link)).second) links.push_back(std::move(link));
+        resolve(cut.value, base, address);
+        links.add(address);
     }
-    return links;
+    return links.take();
 }
 
 std::vector<std::string> ExtractImageLinks(const std::string& address) {

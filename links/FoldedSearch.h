@@ -53,16 +53,30 @@ std::size_t foldedFind(const std::uint8_t* text, const std::uint8_t* pattern,
     const auto firstB = Vec::splat(kOtherCase[pattern[0]]);
     const auto lastA = Vec::splat(pattern[tail]);
     const auto lastB = Vec::splat(kOtherCase[pattern[tail]]);
+    auto candidates = [&](const std::uint8_t* at) -> std::uint64_t {
+        const auto head = Vec::load(at);
+        const auto end = Vec::load(at + tail);
+        return Vec::mask(Vec::both(Vec::either(Vec::eq(head, firstA), Vec::eq(head, firstB)),
+                                   Vec::either(Vec::eq(end, lastA), Vec::eq(end, lastB))));
+    };
+    // 64 bytes a step, so that the loads of one vector overlap the compares of the next.
+    constexpr std::size_t kStep = 64;
     std::size_t i = from;
-    for (; i + Vec::kWidth - 1 <= last; i += Vec::kWidth) {
-        const auto head = Vec::load(text + i);
-        const auto end = Vec::load(text + i + tail);
-        auto mask = Vec::mask(Vec::both(Vec::either(Vec::eq(head, firstA), Vec::eq(head, firstB)),
-                                        Vec::either(Vec::eq(end, lastA), Vec::eq(end, lastB))));
+    for (; i + kStep - 1 <= last; i += kStep) {
+        std::uint64_t mask = 0;
+        for (std::size_t lane = 0; lane < kStep / Vec::kWidth; ++lane) {
+            mask |= candidates(text + i + lane * Vec::kWidth) << (lane * Vec::kWidth);
+        }
         while (mask != 0) {
-            const std::size_t candidate = i + static_cast<std::size_t>(__builtin_ctz(mask));
+            const std::size_t candidate = i + static_cast<std::size_t>(__builtin_ctzll(mask));
             if (matchesAt(text + candidate + 1, pattern + 1, tail)) return candidate;
             mask &= mask - 1;
+        }
+    }
+    for (; i + Vec::kWidth - 1 <= last; i += Vec::kWidth) {
+        for (std::uint64_t mask = candidates(text + i); mask != 0; mask &= mask - 1) {
+            const std::size_t candidate = i + static_cast<std::size_t>(__builtin_ctzll(mask));
+            if (matchesAt(text + candidate + 1, pattern + 1, tail)) return candidate;
         }
     }
     return i <= last ? scalarFind(text, pattern, patternLength, i, last) : kNotFound;

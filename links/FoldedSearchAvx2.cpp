@@ -1,4 +1,4 @@
-#include "FoldedSearchAvx2.h"
+#include "WideFoldedSearch.h"
 
 #include "FoldedSearch.h"
 

@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "FoldedSearch.h"
-#include "FoldedSearchAvx2.h"
+#include "WideFoldedSearch.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -42,6 +42,7 @@ using FindFunction = std::size_t (*)(const std::uint8_t*, const std::uint8_t*, s
 
 FindFunction chooseFind() {
 #if defined(__x86_64__) || defined(__i386__)
+    if (__builtin_cpu_supports("avx512bw")) return findAvx512;
     if (__builtin_cpu_supports("avx2")) return findAvx2;
 #endif
     return findSse2;

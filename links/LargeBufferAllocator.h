@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace vantrel {
+
+// An allocator for the scanner's big working tables. Blocks of 2 MiB and more are aligned to
+// 2 MiB and marked for transparent huge pages, so that filling them costs a page fault per
+// 2 MiB instead of per 4 KiB (on this kind of work the faults cost more than the scan itself).
+template <class T>
+struct LargeBufferAllocator {
+    using value_type = T;
+    static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+    LargeBufferAllocator() = default;
+    template <class U>
+    LargeBufferAllocator(const LargeBufferAllocator<U>&) {}
+
+    T* allocate(std::size_t count) {
+        const std::size_t bytes = count * sizeof(T);
+        if (bytes < kHugePage) return static_cast<T*>(::operator new(bytes));
+        const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        void* block = std::aligned_alloc(kHugePage, rounded);
+        if (block == nullptr) throw std::bad_alloc();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        ::madvise(block, rounded, MADV_HUGEPAGE);
+#endif
+        return static_cast<T*>(block);
+    }
+
+    void deallocate(T* block, std::size_t count) {
+        if (count * sizeof(T) < kHugePage) {
+            ::operator delete(block);
+        } else {
+            std::free(block);
+        }
+    }
+
+    template <class U>
+    bool operator==(const LargeBufferAllocator<U>&) const {
+        return true;
+    }
+};
+
+}  // namespace vantrel

@@ -1,0 +1,24 @@
+// Any page: no crash, no two results equal ignoring ASCII case, and no result holding a byte
+// that could leave an HTML attribute or break a line.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <unordered_set>
+
+#include "GetLinks.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view page(reinterpret_cast<const char*>(data), size);
+    const auto links = ExtractImageLinksFromPage("http://fuzz.example/dir/page.html", page);
+    std::unordered_set<std::string> folded;
+    for (const std::string& link : links) {
+        std::string key = link;
+        for (char& c : key) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c;
+        if (!folded.insert(key).second) std::abort();
+        for (const char c : link) {
+            const auto byte = static_cast<std::uint8_t>(c);
+            if (byte <= 0x20 || c == '"' || c == '<' || c == '>') std::abort();
+        }
+    }
+    return 0;
+}
