@@ -1,14 +1,13 @@
 #include "LinksCommand.h"
 
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
-#include <sstream>
+#include <stdexcept>
 
 #include "CodeList.h"
 #include "FetchPage.h"
 #include "GetLinks.h"
+#include "InputFile.h"
 #include "VantrelSettings.h"
 
 namespace vantrel {
@@ -108,22 +107,6 @@ CodeFormat chosenFormat(const Options& options) {
                      joinNames(kCodeFormats, &CodeFormatChoice::cliName)};
 }
 
-struct Failure {
-    std::string message;
-};
-
-std::string readAll(const std::string& file, std::istream& in) {
-    if (file == "-") return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::ifstream stream(file, std::ios::binary | std::ios::ate);
-    if (!stream) throw Failure{"cannot read " + file};
-    std::string text(static_cast<std::size_t>(stream.tellg()), '\0');
-    stream.seekg(0);
-    if (!stream.read(text.data(), static_cast<std::streamsize>(text.size()))) {
-        throw Failure{"cannot read " + file};
-    }
-    return text;
-}
-
 // Lines split at LF, a CR before it dropped; a break after the last line starts no further line.
 std::vector<std::string> splitLines(std::string_view text) {
     std::vector<std::string> lines;
@@ -140,19 +123,17 @@ std::vector<std::string> splitLines(std::string_view text) {
 std::vector<std::string> fetchLinks(const std::string& address, std::ostream& err,
                                     bool& complete) {
     FetchResult result = FetchPage(address);
-    if (!result.opened) throw Failure{"cannot fetch " + address + ": " + result.error};
+    if (!result.opened) throw std::runtime_error("cannot fetch " + address + ": " + result.error);
     complete = result.complete;
     if (!complete) err << "vantrel-links: " << address << ": transfer ended early: " << result.error << "\n";
     return ExtractImageLinksFromPage(address, result.body);
 }
 
 void writeLines(const std::vector<std::string>& lines, std::ostream& out) {
-    std::string text;
-    std::size_t size = 0;
-    for (const auto& line : lines) size += line.size() + 1;
-    text.reserve(size);
-    for (const auto& line : lines) text.append(line).push_back('\n');
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    for (const auto& line : lines) {
+        out.write(line.data(), static_cast<std::streamsize>(line.size()));
+        out.put('\n');
+    }
     out.flush();
 }
 
@@ -175,11 +156,12 @@ int runLinksCommand(const std::vector<std::string>& args, std::istream& in, std:
         bool complete = true;
         std::vector<std::string> source;
         if (options.listFile) {
-            source = splitLines(readAll(*options.listFile, in));
+            source = splitLines(InputFile(*options.listFile, in).bytes());
         } else if (!options.address || options.address->empty()) {
-            throw Failure{"no page address given (see --help)"};
+            throw std::runtime_error("no page address given (see --help)");
         } else if (options.pageFile) {
-            source = ExtractImageLinksFromPage(*options.address, readAll(*options.pageFile, in));
+            source = ExtractImageLinksFromPage(*options.address,
+                                               InputFile(*options.pageFile, in).bytes());
         } else {
             source = fetchLinks(*options.address, err, complete);
         }
@@ -191,8 +173,8 @@ int runLinksCommand(const std::vector<std::string>& args, std::istream& in, std:
     } catch (const UsageError& error) {
         err << "vantrel-links: " << error.message << "\n" << "Try 'vantrel-links --help'.\n";
         return 2;
-    } catch (const Failure& failure) {
-        err << "vantrel-links: " << failure.message << "\n";
+    } catch (const std::runtime_error& error) {
+        err << "vantrel-links: " << error.what() << "\n";
         return 1;
     }
 }
