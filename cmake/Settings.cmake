@@ -1,7 +1,6 @@
 # The texts that the window, the version resource and the online page share; change them here
 # (or with -D on the cmake command line), nowhere else.
-set(VANTREL_VERSION_TEXT "1.01.2010.10.16" CACHE STRING "Version text shown in the caption")
-set(VANTREL_PORTAL_URL "https://www.wikipedia.org/" CACHE STRING "Default page address")
+set(VANTREL_PORTAL_URL "https://www.sina.com.cn/" CACHE STRING "Default page address")
 set(VANTREL_MAKER_SITE "Vantrel Studio" CACHE STRING "The maker's site name")
 set(VANTREL_MAKER_HOST "www.example.com" CACHE STRING "The maker's host name")
 set(VANTREL_MAKER_HOME "https://www.example.com/" CACHE STRING "The maker's home page address")

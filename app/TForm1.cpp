@@ -1,0 +1,230 @@
+#include "TForm1.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QUrl>
+
+#include "ByteText.h"
+#include "GetLinks.h"
+#include "MemoLines.h"
+#include "VantrelSettings.h"
+#include "ui_TForm1.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+const QString kAppTitle = QStringLiteral("Vantrel");
+constexpr int kClientWidth = 580;
+constexpr int kClientHeight = 467;
+constexpr int kNoteLeft = 256;  // where the notes beside the option fields begin, in the window
+constexpr int kNoteBlanks = 31;
+
+QString utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TForm1>()) {
+    Form1 = this;
+    m_ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(kClientWidth, kClientHeight);
+
+    m_ui->StatusBar1->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    m_ui->Label2->setStyleSheet(QStringLiteral("color: rgb(0, 128, 0);"));
+    m_statusPanel = new QLabel(m_ui->StatusBar1);
+    m_statusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    m_ui->StatusBar1->addWidget(m_statusPanel, 1);
+
+    applySettings();
+    placeNotes();
+    m_ui->Label2->installEventFilter(this);
+    for (QGroupBox* group : {m_ui->GroupBox2, m_ui->GroupBox3}) updateTabStops(group);
+    wireRadioButtons();
+    connect(m_ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(m_ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(m_ui->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(m_ui->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connect(m_ui->Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+    FormCreate();
+}
+
+TForm1::~TForm1() {
+    if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::applySettings() {
+    using namespace vantrel::settings;
+    m_ui->Edit_Url->setText(QString::fromUtf8(kPortalUrl));
+    m_ui->Edit_ImgTitle->setText(QString::fromUtf8(kMakerHost));
+    m_ui->Edit_ImgUrl->setText(QString::fromUtf8(kMakerHome));
+    m_ui->Label2->setText(QString::fromUtf8(kMakerSite) + QLatin1Char(' ') +
+                          QString::fromUtf8(kMakerHost));
+    for (QLabel* label : {m_ui->Label1, m_ui->Label2, m_ui->Label3, m_ui->Label4}) {
+        label->adjustSize();
+    }
+    // The code list starts with one empty line.
+    vantrel::setMemoLines(*m_ui->Memo_ImgList, {QString()});
+}
+
+// The notes stand after a run of blanks whose width depends on the font; the blanks are
+// widened or narrowed so that every note begins right of its field, at the designed place.
+void TForm1::placeNotes() {
+    for (QLabel* label : {m_ui->Label3, m_ui->Label4}) {
+        const QString text = label->text();
+        const QString name = text.left(text.indexOf(QLatin1Char(' ')));
+        QFont font = label->font();
+        const QFontMetrics metrics(font);
+        const int noteOffset = kNoteLeft - (label->x() + m_ui->GroupBox4->x());
+        const qreal wanted = qreal(noteOffset - metrics.horizontalAdvance(name)) / kNoteBlanks;
+        font.setWordSpacing(wanted - metrics.horizontalAdvance(QLatin1Char(' ')));
+        label->setFont(font);
+        label->adjustSize();
+    }
+}
+
+void TForm1::wireRadioButtons() {
+    // Handlers run when a button turns checked, by the user or by code, never on unchecking.
+    auto wire = [this](std::string_view name) {
+        const QString objectName = QStringLiteral("RadioButton_") + utf8(name);
+        auto* button = findChild<QRadioButton*>(objectName);
+        const QByteArray handler = (objectName + QStringLiteral("Click")).toLatin1();
+        connect(button, &QRadioButton::toggled, this, [this, button, handler](bool checked) {
+            updateTabStops(qobject_cast<QGroupBox*>(button->parentWidget()));
+            if (checked) QMetaObject::invokeMethod(this, handler.constData());
+        });
+    };
+    for (const auto& filter : kImageFilters) wire(filter.name);
+    for (const auto& format : kCodeFormats) wire(format.name);
+}
+
+// Only the checked button of a group is a tab stop; a group with none checked is passed over.
+void TForm1::updateTabStops(QGroupBox* group) {
+    for (QRadioButton* button : group->findChildren<QRadioButton*>()) {
+        button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+}
+
+void TForm1::FormCreate() { setWindowTitle(windowTitle() + m_ui->Edit_SoftVer->text()); }
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_placed) return;
+    m_placed = true;
+    // Centred over the whole desktop, all monitors together, its origin not added.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    const QRect desktop = screen->virtualGeometry();
+    const QSize outer = frameGeometry().size();
+    move(std::max(0, (desktop.width() - outer.width()) / 2),
+         std::max(0, (desktop.height() - outer.height()) / 2));
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_ui->Label2 && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        Label2Click();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::setStatus(const QString& text) { m_statusPanel->setText(text); }
+
+void TForm1::showMessage(const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, kAppTitle, text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+void TForm1::Button1Click() {
+    if (m_ui->Edit_Url->text().isEmpty()) {
+        showMessage(QStringLiteral("图片所在网页地址不可为空."));
+        return;
+    }
+    m_ui->Memo_ImgUrlList->clear();
+    setStatus(QStringLiteral("读取中,请稍候..."));
+    QCoreApplication::processEvents();
+    const std::string address = vantrel::bytesFromText(m_ui->Edit_Url->text());
+    vantrel::setMemoLines(*m_ui->Memo_ImgUrlList,
+                          vantrel::textsFromBytes(ExtractImageLinks(address)));
+    const auto count = vantrel::memoLines(*m_ui->Memo_ImgUrlList).size();
+    setStatus(QStringLiteral("读取完成. 连接总数: ") + QString::number(count));
+}
+
+CodeFormat TForm1::chosenFormat() const {
+    for (const auto& choice : kCodeFormats) {
+        const auto* button =
+            findChild<QRadioButton*>(QStringLiteral("RadioButton_") + utf8(choice.name));
+        if (button->isChecked()) return choice.format;
+    }
+    return CodeFormat::NoStyle;
+}
+
+void TForm1::listWithFilter(std::string_view name) {
+    const auto filter = std::find_if(kImageFilters.begin(), kImageFilters.end(),
+                                     [name](const ImageFilter& f) { return f.name == name; });
+    m_ui->Memo_ImgList->clear();
+    const auto source = vantrel::bytesFromTexts(vantrel::memoLines(*m_ui->Memo_ImgUrlList));
+    const auto lines = BuildCodeList(source, filter->suffix, chosenFormat(),
+                                     vantrel::bytesFromText(m_ui->Edit_ImgTitle->text()),
+                                     vantrel::bytesFromText(m_ui->Edit_ImgUrl->text()));
+    vantrel::setMemoLines(*m_ui->Memo_ImgList, vantrel::textsFromBytes(lines));
+}
+
+void TForm1::switchFormat() {
+    for (QRadioButton* button : m_ui->GroupBox2->findChildren<QRadioButton*>()) {
+        // A checked auto-exclusive button can only be cleared with its exclusivity off.
+        button->setAutoExclusive(false);
+        button->setChecked(false);
+        button->setAutoExclusive(true);
+    }
+    m_ui->Memo_ImgList->clear();
+}
+
+void TForm1::RadioButton_AllImgClick() { listWithFilter("AllImg"); }
+void TForm1::RadioButton_jpgClick() { listWithFilter("jpg"); }
+void TForm1::RadioButton_jpegClick() { listWithFilter("jpeg"); }
+void TForm1::RadioButton_gifClick() { listWithFilter("gif"); }
+void TForm1::RadioButton_pngClick() { listWithFilter("png"); }
+void TForm1::RadioButton_bmpClick() { listWithFilter("bmp"); }
+void TForm1::RadioButton_NoStyleClick() { switchFormat(); }
+void TForm1::RadioButton_HtmlClick() { switchFormat(); }
+void TForm1::RadioButton_UbbClick() { switchFormat(); }
+
+void TForm1::Button2Click() {
+    const QString text = vantrel::memoText(*m_ui->Memo_ImgList);
+    if (text.isEmpty()) {
+        showMessage(QStringLiteral("没有信息可以复制！"));
+        return;
+    }
+    m_ui->Memo_ImgList->selectAll();
+    QGuiApplication::clipboard()->setText(text);
+    showMessage(QStringLiteral("信息复制成功！"));
+}
+
+void TForm1::Button4Click() { close(); }
+
+void TForm1::Button3Click() {
+    const QString address = QStringLiteral("http://") +
+                            QString::fromUtf8(vantrel::settings::kMakerHost) +
+                            QStringLiteral("/Tools/Vantrel/?qq=mornap") + m_ui->Edit_SoftVer->text();
+    // Handed to the desktop's URL handler as one address, never through a shell.
+    QDesktopServices::openUrl(QUrl(address));
+}
+
+void TForm1::Label2Click() { m_ui->Button3->click(); }
+
+void TForm1::Button5Click() {
+    showMessage(QStringLiteral("请到官方网站专版查看该软件的更新信息"));
+    m_ui->Button3->click();
+}

@@ -1,0 +1,61 @@
+#include "VantrelApplication.h"
+
+#include <QMessageBox>
+
+#include <exception>
+
+#include "SingleInstance.h"
+#include "Skin.h"
+#include "TForm1.h"
+
+// The skin is compiled into a static library, whose resources must be registered by hand.
+static void registerResources() { Q_INIT_RESOURCE(vantrel); }
+
+namespace vantrel {
+namespace {
+
+// "宋体" at a character height of 12 px, with Song-style faces for systems without it. It is the
+// application's font rather than the window's, since style sheets stop font propagation.
+QFont windowFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("NSimSun"),
+                      QStringLiteral("AR PL UMing CN"), QStringLiteral("AR PL UMing TW"),
+                      QStringLiteral("Noto Serif CJK SC")});
+    font.setPixelSize(12);
+    return font;
+}
+
+}  // namespace
+
+VantrelApplication::VantrelApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    registerResources();
+    setApplicationName(QStringLiteral("Vantrel"));
+    setApplicationDisplayName(QStringLiteral("Vantrel"));
+    setDesktopFileName(QStringLiteral("vantrel"));
+    setFont(windowFont());
+}
+
+bool VantrelApplication::notify(QObject* receiver, QEvent* event) {
+    QString message;
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        message = QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        message = QStringLiteral("Unknown error");
+    }
+    QMessageBox::critical(activeWindow(), applicationDisplayName(), message);
+    return false;
+}
+
+int runVantrel(int argc, char** argv) {
+    if (acquireSingleInstance("title") != InstanceGuard::Acquired) return 0;
+    VantrelApplication application(argc, argv);
+    applySkin(application);
+    TForm1 window;
+    window.show();
+    application.exec();
+    return 0;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,3 @@
+#include "VantrelApplication.h"
+
+int main(int argc, char** argv) { return vantrel::runVantrel(argc, argv); }
