@@ -13,6 +13,7 @@
 #include "ByteText.h"
 #include "GetLinks.h"
 #include "MemoLines.h"
+#include "NotedLabel.h"
 #include "VantrelSettings.h"
 #include "ui_TForm1.h"
 
@@ -23,8 +24,7 @@ namespace {
 const QString kAppTitle = QStringLiteral("Vantrel");
 constexpr int kClientWidth = 580;
 constexpr int kClientHeight = 467;
-constexpr int kNoteLeft = 256;  // where the notes beside the option fields begin, in the window
-constexpr int kNoteBlanks = 31;
+constexpr int kNoteLeft = 256;  // where the notes beside the option fields begin, in their box
 
 QString utf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -70,25 +70,15 @@ void TForm1::applySettings() {
     m_ui->Edit_ImgUrl->setText(QString::fromUtf8(kMakerHome));
     m_ui->Label2->setText(QString::fromUtf8(kMakerSite) + QLatin1Char(' ') +
                           QString::fromUtf8(kMakerHost));
-    for (QLabel* label : {m_ui->Label1, m_ui->Label2, m_ui->Label3, m_ui->Label4}) {
-        label->adjustSize();
-    }
+    for (QLabel* label : {m_ui->Label1, m_ui->Label2}) label->adjustSize();
     // The code list starts with one empty line.
     vantrel::setMemoLines(*m_ui->Memo_ImgList, {QString()});
 }
 
-// The notes stand after a run of blanks whose width depends on the font; the blanks are
-// widened or narrowed so that every note begins right of its field, at the designed place.
+// The notes begin at the designed place, right of the fields that cover the blanks.
 void TForm1::placeNotes() {
-    for (QLabel* label : {m_ui->Label3, m_ui->Label4}) {
-        const QString text = label->text();
-        const QString name = text.left(text.indexOf(QLatin1Char(' ')));
-        QFont font = label->font();
-        const QFontMetrics metrics(font);
-        const int noteOffset = kNoteLeft - (label->x() + m_ui->GroupBox4->x());
-        const qreal wanted = qreal(noteOffset - metrics.horizontalAdvance(name)) / kNoteBlanks;
-        font.setWordSpacing(wanted - metrics.horizontalAdvance(QLatin1Char(' ')));
-        label->setFont(font);
+    for (NotedLabel* label : {m_ui->Label3, m_ui->Label4}) {
+        label->setNoteOffset(kNoteLeft - label->x());
         label->adjustSize();
     }
 }

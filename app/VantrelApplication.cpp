@@ -30,7 +30,7 @@ QFont windowFont() {
 VantrelApplication::VantrelApplication(int& argc, char** argv) : QApplication(argc, argv) {
     registerResources();
     setApplicationName(QStringLiteral("Vantrel"));
-    setApplicationDisplayName(QStringLiteral("Vantrel"));
+    // No display name: the platform would append it to every window caption.
     setDesktopFileName(QStringLiteral("vantrel"));
     setFont(windowFont());
 }

@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+#include "LoopbackHttpServer.h"
+#include "UserObserver.h"
+#include "MemoLines.h"
+#include "NotedLabel.h"
+#include "Skin.h"
+#include "TForm1.h"
+
+namespace {
+
+const QString kOnlinePage = QStringLiteral("http://www.example.com/Tools/Vantrel/?qq=mornap1.01.2010.10.16");
+
+class Window : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_form = std::make_unique<TForm1>();
+        m_form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_form.get()));
+    }
+    template <class T>
+    T* control(const char* name) {
+        T* widget = m_form->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    QPlainTextEdit* sourceList() { return control<QPlainTextEdit>("Memo_ImgUrlList"); }
+    QPlainTextEdit* codeList() { return control<QPlainTextEdit>("Memo_ImgList"); }
+    QRadioButton* radio(const char* name) { return control<QRadioButton>(name); }
+    void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    QStringList checkedFilters() {
+        QStringList names;
+        for (auto* b : control<QGroupBox>("GroupBox2")->findChildren<QRadioButton*>()) {
+            if (b->isChecked()) names << b->objectName();
+        }
+        return names;
+    }
+    std::unique_ptr<TForm1> m_form;
+};
+
+TEST_F(Window, StartState) {
+    EXPECT_EQ(Form1, m_form.get());
+    EXPECT_EQ(m_form->windowTitle(), QStringLiteral("Vantrel1.01.2010.10.16"));
+    EXPECT_EQ(QApplication::applicationDisplayName(), QStringLiteral("Vantrel"));
+    EXPECT_EQ(m_form->size(), QSize(580, 467));
+    EXPECT_EQ(m_form->minimumSize(), m_form->maximumSize());
+    EXPECT_FALSE(m_form->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(m_form->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(control<QStatusBar>("StatusBar1")->isSizeGripEnabled());
+    EXPECT_EQ(control<QTabWidget>("PageControl1")->currentIndex(), 0);
+    EXPECT_FALSE(control<QLineEdit>("Edit_Url")->text().isEmpty());
+    EXPECT_EQ(control<QLineEdit>("Edit_ImgTitle")->text(), QStringLiteral("www.example.com"));
+    EXPECT_EQ(control<QLineEdit>("Edit_ImgUrl")->text(), QStringLiteral("https://www.example.com/"));
+    auto* version = control<QLineEdit>("Edit_SoftVer");
+    EXPECT_FALSE(version->isVisible());
+    EXPECT_EQ(version->text(), QStringLiteral("1.01.2010.10.16"));
+    EXPECT_TRUE(sourceList()->toPlainText().isEmpty());
+    EXPECT_EQ(vantrel::memoText(*codeList()), QStringLiteral("\r\n"));
+    EXPECT_TRUE(radio("RadioButton_NoStyle")->isChecked());
+    EXPECT_FALSE(radio("RadioButton_Html")->isChecked());
+    EXPECT_FALSE(radio("RadioButton_Ubb")->isChecked());
+    EXPECT_TRUE(checkedFilters().isEmpty());
+    EXPECT_TRUE(m_form->statusText().isEmpty());
+
+    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+    const QSize outer = m_form->frameGeometry().size();
+    EXPECT_EQ(m_form->frameGeometry().topLeft(),
+              QPoint(std::max(0, (desktop.width() - outer.width()) / 2),
+                     std::max(0, (desktop.height() - outer.height()) / 2)));
+}
+
+// Whatever the font's blank width, each note begins at 256 across, right of its field.
+TEST(Notes, StayRightOfTheirFieldsInAnyFont) {
+    const QFont windowFont = QApplication::font();
+    QFont wide(QStringLiteral("DejaVu Sans Mono"));
+    wide.setPixelSize(15);
+    QFont proportional(QStringLiteral("DejaVu Sans"));
+    proportional.setPixelSize(12);
+    for (const QFont& font : {windowFont, wide, proportional}) {
+        QApplication::setFont(font);
+        TForm1 form;
+        for (const char* name : {"Label3", "Label4"}) {
+            auto* label = form.findChild<NotedLabel*>(QString::fromLatin1(name));
+            const QString text = label->text();
+            EXPECT_EQ(text.count(QLatin1Char(' ')), 31) << name;
+            EXPECT_TRUE(text.endsWith(QStringLiteral("为空，功能则无效"))) << name;
+            EXPECT_EQ(label->x() + label->noteOffset(), 256) << name;
+            const QFontMetrics metrics(label->font());
+            EXPECT_GE(label->width(),
+                      label->noteOffset() + metrics.horizontalAdvance(QStringLiteral("为空，功能则无效")))
+                << name << " " << font.family().toStdString();
+        }
+    }
+    QApplication::setFont(windowFont);
+}
+
+TEST_F(Window, TabOrderPassesOverUncheckedFilters) {
+    QApplication::setActiveWindow(m_form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_form.get()));
+    auto chain = [&] {
+        control<QLineEdit>("Edit_Url")->setFocus();
+        QStringList names;
+        for (int i = 0; i < 7; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            names << QApplication::focusWidget()->objectName();
+        }
+        return names;
+    };
+    EXPECT_EQ(chain(), (QStringList{"Memo_ImgUrlList", "Button1", "Memo_ImgList",
+                                    "RadioButton_NoStyle", "Button2", "Button4", "Button5"}));
+    radio("RadioButton_gif")->setChecked(true);
+    EXPECT_EQ(chain().mid(3, 2), (QStringList{"RadioButton_gif", "RadioButton_NoStyle"}));
+}
+
+TEST_F(Window, FiltersAndFormats) {
+    vantrel::setMemoLines(*sourceList(), {"http://h/a.JPG", "http://h/b.gif", "", "http://h/a.JPG"});
+    click(radio("RadioButton_jpg"));
+    EXPECT_EQ(vantrel::memoLines(*codeList()), (QStringList{"http://h/a.JPG", "http://h/a.JPG"}));
+
+    // A click on the checked filter runs nothing, even after the source list changed.
+    vantrel::setMemoLines(*sourceList(), {"http://h/c.jpg"});
+    click(radio("RadioButton_jpg"));
+    EXPECT_EQ(vantrel::memoLines(*codeList()), (QStringList{"http://h/a.JPG", "http://h/a.JPG"}));
+
+    // A format switch empties the code list and leaves no filter chosen.
+    click(radio("RadioButton_Ubb"));
+    EXPECT_TRUE(checkedFilters().isEmpty());
+    EXPECT_EQ(vantrel::memoText(*codeList()), QString());
+    click(radio("RadioButton_Ubb"));
+    click(radio("RadioButton_AllImg"));
+    EXPECT_EQ(vantrel::memoLines(*codeList()),
+              (QStringList{"[url=https://www.example.com/][img]http://h/c.jpg[/img][/url]"}));
+
+    // Checking by code runs the handler too; an empty link gives the form without one.
+    click(radio("RadioButton_Html"));
+    control<QLineEdit>("Edit_ImgUrl")->clear();
+    control<QLineEdit>("Edit_ImgTitle")->setText(QStringLiteral("标题"));
+    radio("RadioButton_jpg")->setChecked(true);
+    EXPECT_EQ(vantrel::memoLines(*codeList()),
+              (QStringList{R"(<img alt="标题" src="http://h/c.jpg" border="0" ><br/>)"}));
+    EXPECT_EQ(checkedFilters(), QStringList{"RadioButton_jpg"});
+}
+
+TEST_F(Window, LongAndNonUtf8LinesPassWhole) {
+    const QString longLine = QStringLiteral("http://h/") + QString(10000, QLatin1Char('p')) + ".gif";
+    vantrel::setMemoLines(*sourceList(), {longLine, QString::fromUtf8("http://h/\xE5\x9B\xBE.gif")});
+    click(radio("RadioButton_gif"));
+    EXPECT_EQ(vantrel::memoLines(*codeList()),
+              (QStringList{longLine, QString::fromUtf8("http://h/\xE5\x9B\xBE.gif")}));
+}
+
+TEST_F(Window, FetchShowsProgressAndCount) {
+    vantrel::test::LoopbackHttpServer server([](const std::string&, vantrel::test::Connection& c) {
+        c.send(vantrel::test::LoopbackHttpServer::response(
+            "200 OK", "<img src=\"/p/one.gif\"><img src=\"two/\xE9t\xE9.jpg\"><img src=\"/p/ONE.GIF\">"));
+    });
+    control<QLineEdit>("Edit_Url")->setText(QString::fromStdString(server.url("/d/page.html")));
+    QString statusDuringFetch, sourceDuringFetch = QStringLiteral("unread");
+    QTimer::singleShot(0, [&] {
+        statusDuringFetch = m_form->statusText();
+        sourceDuringFetch = sourceList()->toPlainText();
+    });
+    click(control<QPushButton>("Button1"));
+    EXPECT_EQ(statusDuringFetch, QStringLiteral("读取中,请稍候..."));
+    EXPECT_EQ(sourceDuringFetch, QString());
+    EXPECT_EQ(vantrel::memoLines(*sourceList()),
+              (QStringList{QString::fromStdString(server.url("/p/one.gif")),
+                           QString::fromStdString(server.url("/d/two/")) + QStringLiteral("\u00E9t\u00E9.jpg")}));
+    EXPECT_EQ(m_form->statusText(), QStringLiteral("读取完成. 连接总数: 2"));
+    EXPECT_EQ(vantrel::memoText(*codeList()), QStringLiteral("\r\n"));  // untouched
+
+    control<QLineEdit>("Edit_Url")->setText(
+        QStringLiteral("http://127.0.0.1:%1/").arg(vantrel::test::unusedLoopbackPort()));
+    click(control<QPushButton>("Button1"));
+    EXPECT_TRUE(sourceList()->toPlainText().isEmpty());
+    EXPECT_EQ(m_form->statusText(), QStringLiteral("读取完成. 连接总数: 0"));
+}
+
+TEST_F(Window, EmptyAddressOnlyShowsMessage) {
+    vantrel::test::UserObserver observer;
+    vantrel::setMemoLines(*sourceList(), {"http://h/kept.gif"});
+    control<QLineEdit>("Edit_Url")->clear();
+    click(control<QPushButton>("Button1"));
+    EXPECT_EQ(observer.seen, QStringList{"Vantrel: 图片所在网页地址不可为空."});
+    EXPECT_EQ(vantrel::memoLines(*sourceList()), QStringList{"http://h/kept.gif"});
+    EXPECT_EQ(vantrel::memoText(*codeList()), QStringLiteral("\r\n"));
+    EXPECT_TRUE(m_form->statusText().isEmpty());
+}
+
+TEST_F(Window, CopyPutsCrLfTextOnClipboard) {
+    vantrel::test::UserObserver observer;
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    click(control<QPushButton>("Button2"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("\r\n"));
+
+    vantrel::setMemoLines(*sourceList(), {"http://h/a.gif", "http://h/b.png"});
+    click(radio("RadioButton_AllImg"));
+    click(control<QPushButton>("Button2"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("http://h/a.gif\r\nhttp://h/b.png\r\n"));
+    EXPECT_EQ(codeList()->textCursor().selectedText().size(), codeList()->toPlainText().size());
+
+    click(radio("RadioButton_Html"));
+    click(control<QPushButton>("Button2"));
+    EXPECT_EQ(observer.seen, (QStringList{"Vantrel: 信息复制成功！", "Vantrel: 信息复制成功！",
+                                          "Vantrel: 没有信息可以复制！"}));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("http://h/a.gif\r\nhttp://h/b.png\r\n"));
+}
+
+TEST_F(Window, OnlinePageFromButtonLabelAndUpdate) {
+    vantrel::test::UserObserver observer;
+    click(control<QPushButton>("Button3"));
+    QTest::mouseClick(control<QLabel>("Label2"), Qt::LeftButton);
+    click(control<QPushButton>("Button5"));
+    EXPECT_EQ(observer.seen,
+              (QStringList{"url " + kOnlinePage, "url " + kOnlinePage,
+                           "Vantrel: 请到官方网站专版查看该软件的更新信息", "url " + kOnlinePage}));
+    EXPECT_EQ(control<QLabel>("Label2")->cursor().shape(), Qt::WhatsThisCursor);
+}
+
+TEST_F(Window, ExitClosesTheWindow) {
+    click(control<QPushButton>("Button4"));
+    EXPECT_FALSE(m_form->isVisible());
+}
+
+TEST(Skin, AppliesStoredSkinAndKeepsPlainLookWithout) {
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    application->setStyleSheet(QString());
+    EXPECT_FALSE(vantrel::applySkin(*application, QStringLiteral(":/skin/missing.qss")));
+    EXPECT_TRUE(application->styleSheet().isEmpty());
+    EXPECT_TRUE(vantrel::applySkin(*application));
+    EXPECT_TRUE(application->styleSheet().contains(QStringLiteral("QPushButton")));
+}
+
+// A handler that throws: the error box shows and the program goes on.
+class Thrower : public QObject {
+public:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::User) throw std::runtime_error("handler failed");
+        return QObject::event(event);
+    }
+};
+
+TEST(Application, ShowsEscapedExceptionAndGoesOn) {
+    vantrel::test::UserObserver observer;
+    Thrower thrower;
+    QEvent event(QEvent::User);
+    EXPECT_FALSE(QCoreApplication::sendEvent(&thrower, &event));
+    EXPECT_EQ(observer.seen, QStringList{"Vantrel: handler failed"});
+}
+
+}  // namespace

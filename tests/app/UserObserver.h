@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+
+namespace vantrel::test {
+
+// Records what the user would see pop up, in order: each message box ("title: text", answered
+// with its one button) and each address handed to the desktop ("url ...").
+class UserObserver : public QObject {
+    Q_OBJECT
+public:
+    UserObserver();
+    ~UserObserver() override;
+    QStringList seen;
+
+public slots:
+    void openUrl(const QUrl& url);
+
+private:
+    void answerMessageBox();
+    QTimer m_poll;
+};
+
+}  // namespace vantrel::test

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Starts the real vantrel under Xvfb: its window appears with the right title; a second start
+# exits 0 at once while the first runs on; once the first has ended a new start succeeds.
+# Usage: window-under-xvfb.sh PATH_TO_VANTREL
+set -euo pipefail
+vantrel=$1
+runtime=$(mktemp -d)
+chmod 700 "$runtime"
+export XDG_RUNTIME_DIR=$runtime
+cleanup() {
+    [ -n "${first:-}" ] && kill "$first" 2>/dev/null || true
+    [ -n "${third:-}" ] && kill "$third" 2>/dev/null || true
+    rm -rf "$runtime"
+}
+trap cleanup EXIT
+
+wait_for_window() {  # prints the window id of vantrel's main window
+    for _ in $(seq 1 100); do
+        if id=$(xdotool search --name '^Vantrel1\.01\.2010\.10\.16$' 2>/dev/null | head -n 1) && [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo "no vantrel window appeared" >&2
+    return 1
+}
+
+"$vantrel" &
+first=$!
+window=$(wait_for_window)
+title=$(xdotool getwindowname "$window")
+[ "$title" = "Vantrel1.01.2010.10.16" ] || { echo "title is '$title'" >&2; exit 1; }
+echo "first start: window '$title'"
+
+start=$(date +%s%N)
+"$vantrel"
+status=$?
+took_ms=$(( ($(date +%s%N) - start) / 1000000 ))
+[ "$status" -eq 0 ] || { echo "second start exited $status" >&2; exit 1; }
+[ "$took_ms" -lt 5000 ] || { echo "second start took ${took_ms} ms" >&2; exit 1; }
+kill -0 "$first" || { echo "the first instance ended" >&2; exit 1; }
+echo "second start: exited 0 after ${took_ms} ms, first still running"
+
+kill -9 "$first"
+wait "$first" 2>/dev/null || true
+first=
+"$vantrel" &
+third=$!
+wait_for_window >/dev/null
+echo "start after the first ended abnormally: window shown"
