@@ -1,5 +1,6 @@
 #include "VantrelApplication.h"
 
+#include <QIcon>
 #include <QMessageBox>
 
 #include <exception>
@@ -31,7 +32,12 @@ VantrelApplication::VantrelApplication(int& argc, char** argv) : QApplication(ar
     registerResources();
     setApplicationName(QStringLiteral("Vantrel"));
     // No display name: the platform would append it to every window caption.
-    setDesktopFileName(QStringLiteral("vantrel"));
+    setDesktopFileName(QStringLiteral("com.example.Vantrel"));
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 128, 256}) {
+        icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+    }
+    setWindowIcon(icon);
     setFont(windowFont());
 }
 

@@ -9,3 +9,5 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/VantrelSettings.h.in
                ${CMAKE_CURRENT_BINARY_DIR}/generated/VantrelSettings.h @ONLY)
 add_library(vantrel_settings INTERFACE)
 target_include_directories(vantrel_settings INTERFACE ${CMAKE_CURRENT_BINARY_DIR}/generated)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/VantrelResource.h.in
+               ${CMAKE_CURRENT_BINARY_DIR}/generated/VantrelResource.h @ONLY)
