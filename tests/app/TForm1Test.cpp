@@ -59,6 +59,7 @@ protected:
 TEST_F(Window, StartState) {
     EXPECT_EQ(Form1, m_form.get());
     EXPECT_EQ(m_form->windowTitle(), QStringLiteral("Vantrel1.01.2010.10.16"));
+    EXPECT_FALSE(m_form->windowIcon().isNull());
     EXPECT_EQ(QApplication::applicationDisplayName(), QStringLiteral("Vantrel"));
     EXPECT_EQ(m_form->size(), QSize(580, 467));
     EXPECT_EQ(m_form->minimumSize(), m_form->maximumSize());
