@@ -56,7 +56,9 @@ bool VantrelApplication::notify(QObject* receiver, QEvent* event) {
 
 int runVantrel(int argc, char** argv) {
     if (acquireSingleInstance("title") != InstanceGuard::Acquired) return 0;
-    VantrelApplication application(argc, argv);
+    // No argument is read, not even Qt's own options: the application sees the program name only.
+    int applicationArgc = argc > 0 ? 1 : 0;
+    VantrelApplication application(applicationArgc, argv);
     applySkin(application);
     TForm1 window;
     window.show();

@@ -7,6 +7,7 @@
 #include "CodeList.h"
 #include "FetchPage.h"
 #include "GetLinks.h"
+#include "ImageLinkScan.h"
 #include "InputFile.h"
 #include "VantrelSettings.h"
 
@@ -120,17 +121,18 @@ std::vector<std::string> splitLines(std::string_view text) {
     return lines;
 }
 
-std::vector<std::string> fetchLinks(const std::string& address, std::ostream& err,
-                                    bool& complete) {
+UniqueLinks fetchLinks(const std::string& address, std::ostream& err, bool& complete) {
     FetchResult result = FetchPage(address);
     if (!result.opened) throw std::runtime_error("cannot fetch " + address + ": " + result.error);
     complete = result.complete;
     if (!complete) err << "vantrel-links: " << address << ": transfer ended early: " << result.error << "\n";
-    return ExtractImageLinksFromPage(address, result.body);
+    return scanImageLinks(address, result.body);
 }
 
-void writeLines(const std::vector<std::string>& lines, std::ostream& out) {
-    for (const auto& line : lines) {
+template <class Lines>
+void writeLines(const Lines& lines, std::ostream& out) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view line = lines[i];
         out.write(line.data(), static_cast<std::streamsize>(line.size()));
         out.put('\n');
     }
@@ -153,19 +155,25 @@ int runLinksCommand(const std::vector<std::string>& args, std::istream& in, std:
         }
         const auto suffix = chosenSuffix(options);
         const CodeFormat format = chosenFormat(options);
+        const bool coded = options.filter || options.format;
         bool complete = true;
         std::vector<std::string> source;
         if (options.listFile) {
             source = splitLines(InputFile(*options.listFile, in).bytes());
         } else if (!options.address || options.address->empty()) {
             throw std::runtime_error("no page address given (see --help)");
-        } else if (options.pageFile) {
-            source = ExtractImageLinksFromPage(*options.address,
-                                               InputFile(*options.pageFile, in).bytes());
         } else {
-            source = fetchLinks(*options.address, err, complete);
+            const UniqueLinks links =
+                options.pageFile
+                    ? scanImageLinks(*options.address, InputFile(*options.pageFile, in).bytes())
+                    : fetchLinks(*options.address, err, complete);
+            // The plain list goes out straight from the scan's buffer: no string per address.
+            if (!coded) {
+                writeLines(links, out);
+                return complete ? 0 : 1;
+            }
+            source = links.take();
         }
-        const bool coded = options.filter || options.format;
         writeLines(coded ? BuildCodeList(source, suffix, format, options.title, options.link)
                          : source,
                    out);

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "ImageLinkScan.h"
 #include "PageBase.h"
-#include "UniqueLinks.h"
 
 namespace vantrel {
 namespace {
@@ -88,9 +88,9 @@ void resolve(std::string_view value, const PageBase& base, std::string& address)
 }  // namespace
 }  // namespace vantrel
 
-std::vector<std::string> ExtractImageLinksFromPage(const std::string& pageAddress,
-                                                   std::string_view page) {
-    using namespace vantrel;
+namespace vantrel {
+
+UniqueLinks scanImageLinks(const std::string& pageAddress, std::string_view page) {
     const PageBase base = pageBaseOf(pageAddress);
     UniqueLinks links;
     std::string address;
@@ -106,7 +106,14 @@ std::vector<std::string> ExtractImageLinksFromPage(const std::string& pageAddres
         resolve(cut.value, base, address);
         links.add(address);
     }
-    return links.take();
+    return links;
+}
+
+}  // namespace vantrel
+
+std::vector<std::string> ExtractImageLinksFromPage(const std::string& pageAddress,
+                                                   std::string_view page) {
+    return vantrel::scanImageLinks(pageAddress, page).take();
 }
 
 std::vector<std::string> ExtractImageLinks(const std::string& address) {

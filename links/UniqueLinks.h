@@ -16,6 +16,9 @@ class UniqueLinks {
 public:
     // Appends a copy of `address` unless it is empty or an entry equals it ignoring ASCII case.
     void add(std::string_view address);
+    std::size_t size() const { return m_entries.size(); }
+    // Entry `index`, in order of first appearance; valid until the next add.
+    std::string_view operator[](std::size_t index) const { return bytesOf(m_entries[index]); }
     // The entries in order of first appearance.
     std::vector<std::string> take() const;
 

@@ -112,8 +112,12 @@ TEST(ExtractImageLinks, ScansPages) {
 }
 
 TEST(ExtractImageLinks, ShortPageAddressKeepsValuesAsCut) {
-    EXPECT_EQ(ExtractImageLinksFromPage("abc", R"(<img src="pics/a.gif"><img src="/pics/b.gif">)"),
-              (Links{"pics/a.gif", "pics/b.gif"}));
+    EXPECT_EQ(ExtractImageLinksFromPage(
+                  "abc", R"(<img src="pics/a.gif"><img src="/pics/b.gif"><img src="//cdn/x.jpg">)"),
+              (Links{"pics/a.gif", "pics/b.gif", "/cdn/x.jpg"}));
+    // Without "://" in the page address, "//" values stay rooted at the site.
+    EXPECT_EQ(ExtractImageLinksFromPage("host.example/dir/page", R"(<img src="//cdn/x.jpg">)"),
+              (Links{"host.example//cdn/x.jpg"}));
 }
 
 TEST(ExtractImageLinks, DownloadsThePage) {
