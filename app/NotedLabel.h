@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-// A label whose caption is a name, a run of blanks and a note, like "图片说明:    为空，功能则无效".
+// A label whose caption is a name, a run of blanks and a note, like "图片说明: 为空，功能则无效".
 // The text stays as given, but the note is drawn at a fixed offset, so that it begins right of the
 // field laid over the blanks whatever the width of a blank in the font.
 class NotedLabel : public QLabel {

@@ -205,9 +205,9 @@ void TForm1::Button2Click() {
 void TForm1::Button4Click() { close(); }
 
 void TForm1::Button3Click() {
-    const QString address = QStringLiteral("http://") +
-                            QString::fromUtf8(vantrel::settings::kMakerHost) +
-                            QStringLiteral("/Tools/Vantrel/?qq=mornap") + m_ui->Edit_SoftVer->text();
+    const QString address =
+        QStringLiteral("http://") + QString::fromUtf8(vantrel::settings::kMakerHost) +
+        QStringLiteral("/Tools/Vantrel/?qq=mornap") + m_ui->Edit_SoftVer->text();
     // Handed to the desktop's URL handler as one address, never through a shell.
     QDesktopServices::openUrl(QUrl(address));
 }

@@ -37,13 +37,14 @@ double memchrBytesPerSecond() {
 
 void report(benchmark::State& state, std::size_t bytesPerIteration) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytesPerIteration));
-    state.counters["vs_memchr"] = benchmark::Counter(
-        static_cast<double>(bytesPerIteration) / memchrBytesPerSecond(),
-        benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["vs_memchr"] =
+        benchmark::Counter(static_cast<double>(bytesPerIteration) / memchrBytesPerSecond(),
+                           benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void Memchr(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(std::memchr(page().data(), '\x01', page().size()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(std::memchr(page().data(), '\x01', page().size()));
     report(state, page().size());
 }
 
@@ -58,7 +59,8 @@ void PosTextFromAll(benchmark::State& state, const char* pattern) {
 
 void ExtractSynthetic(benchmark::State& state) {
     std::size_t links = 0;
-    for (auto _ : state) links = ExtractImageLinksFromPage(vantrel::bench::kSyntheticPageAddress, page()).size();
+    for (auto _ : state)
+        links = ExtractImageLinksFromPage(vantrel::bench::kSyntheticPageAddress, page()).size();
     state.counters["links"] = static_cast<double>(links);
     report(state, page().size());
 }

@@ -43,7 +43,8 @@ void Build(benchmark::State& state, CodeFormat format, const char* suffix) {
     const std::optional<std::string_view> filter =
         suffix ? std::optional<std::string_view>(suffix) : std::nullopt;
     for (auto _ : state) {
-        const auto lines = BuildCodeList(source(), filter, format, "example title", "http://www.example.com/");
+        const auto lines =
+            BuildCodeList(source(), filter, format, "example title", "http://www.example.com/");
         bytes = outputBytes(lines);
         benchmark::DoNotOptimize(lines.data());
     }

@@ -36,7 +36,8 @@ InputFile::InputFile(const std::string& name, std::istream& in) {
     // Pipes, devices and empty files: read in pieces.
     char buffer[1 << 16];
     ssize_t got = 0;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0) m_copy.append(buffer, static_cast<std::size_t>(got));
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+        m_copy.append(buffer, static_cast<std::size_t>(got));
     ::close(fd);
     if (got < 0) throw std::runtime_error("cannot read " + name);
     m_view = m_copy;

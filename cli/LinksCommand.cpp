@@ -54,8 +54,10 @@ std::string joinNames(auto const& table, auto member) {
 Options parse(const std::vector<std::string>& args) {
     Options options;
     const std::pair<std::string_view, std::optional<std::string>*> valued[] = {
-        {"--page", &options.pageFile}, {"--list", &options.listFile},
-        {"--filter", &options.filter}, {"--format", &options.format},
+        {"--page", &options.pageFile},
+        {"--list", &options.listFile},
+        {"--filter", &options.filter},
+        {"--format", &options.format},
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -86,7 +88,8 @@ Options parse(const std::vector<std::string>& args) {
             throw UsageError{"more than one address: " + arg};
         }
     }
-    if (options.pageFile && options.listFile) throw UsageError{"--page and --list exclude each other"};
+    if (options.pageFile && options.listFile)
+        throw UsageError{"--page and --list exclude each other"};
     return options;
 }
 
@@ -95,8 +98,8 @@ std::optional<std::string_view> chosenSuffix(const Options& options) {
     for (const auto& filter : kImageFilters) {
         if (filter.cliName == name) return filter.suffix;
     }
-    throw UsageError{"unknown filter '" + name + "'; accepted: " +
-                     joinNames(kImageFilters, &ImageFilter::cliName)};
+    throw UsageError{"unknown filter '" + name +
+                     "'; accepted: " + joinNames(kImageFilters, &ImageFilter::cliName)};
 }
 
 CodeFormat chosenFormat(const Options& options) {
@@ -104,8 +107,8 @@ CodeFormat chosenFormat(const Options& options) {
     for (const auto& choice : kCodeFormats) {
         if (choice.cliName == name) return choice.format;
     }
-    throw UsageError{"unknown format '" + name + "'; accepted: " +
-                     joinNames(kCodeFormats, &CodeFormatChoice::cliName)};
+    throw UsageError{"unknown format '" + name +
+                     "'; accepted: " + joinNames(kCodeFormats, &CodeFormatChoice::cliName)};
 }
 
 // Lines split at LF, a CR before it dropped; a break after the last line starts no further line.
@@ -125,7 +128,8 @@ UniqueLinks fetchLinks(const std::string& address, std::ostream& err, bool& comp
     FetchResult result = FetchPage(address);
     if (!result.opened) throw std::runtime_error("cannot fetch " + address + ": " + result.error);
     complete = result.complete;
-    if (!complete) err << "vantrel-links: " << address << ": transfer ended early: " << result.error << "\n";
+    if (!complete)
+        err << "vantrel-links: " << address << ": transfer ended early: " << result.error << "\n";
     return scanImageLinks(address, result.body);
 }
 
@@ -174,12 +178,13 @@ int runLinksCommand(const std::vector<std::string>& args, std::istream& in, std:
             }
             source = links.take();
         }
-        writeLines(coded ? BuildCodeList(source, suffix, format, options.title, options.link)
-                         : source,
-                   out);
+        writeLines(
+            coded ? BuildCodeList(source, suffix, format, options.title, options.link) : source,
+            out);
         return complete ? 0 : 1;
     } catch (const UsageError& error) {
-        err << "vantrel-links: " << error.message << "\n" << "Try 'vantrel-links --help'.\n";
+        err << "vantrel-links: " << error.message << "\n"
+            << "Try 'vantrel-links --help'.\n";
         return 2;
     } catch (const std::runtime_error& error) {
         err << "vantrel-links: " << error.what() << "\n";

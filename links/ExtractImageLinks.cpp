@@ -26,7 +26,14 @@ ByteClass classOf(char c) { return kByteClass[static_cast<std::uint8_t>(c)]; }
 
 bool isOpeningByte(char c) {
     switch (c) {
-        case ' ': case '\t': case '\r': case '\n': case '\f': case '\\': case '"': case '\'':
+        case ' ':
+        case '\t':
+        case '\r':
+        case '\n':
+        case '\f':
+        case '\\':
+        case '"':
+        case '\'':
             return true;
         default:
             return false;
@@ -64,7 +71,8 @@ Cut cutValue(std::string_view page, std::size_t from) {
 }
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && PosTextFrom(prefix, text.substr(0, prefix.size()), 1) == 1;
+    return text.size() >= prefix.size() &&
+           PosTextFrom(prefix, text.substr(0, prefix.size()), 1) == 1;
 }
 
 bool isWanted(std::string_view value) {

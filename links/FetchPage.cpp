@@ -42,7 +42,8 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
         transfer.sawLocation = true;
     } else if (line == "\r\n" || line == "\n") {
         const bool interim = transfer.status >= 100 && transfer.status < 200;
-        const bool redirect = transfer.status >= 300 && transfer.status < 400 && transfer.sawLocation;
+        const bool redirect =
+            transfer.status >= 300 && transfer.status < 400 && transfer.sawLocation;
         if (!interim && !redirect) transfer.result.opened = true;
     }
     return size * count;
@@ -74,7 +75,7 @@ FetchResult FetchPage(const std::string& address, const FetchOptions& options) {
     }
     initialiseCurlOnce();
     const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(),
-                                                                    &curl_easy_cleanup);
+                                                                   &curl_easy_cleanup);
     if (!curl) {
         transfer.result.error = "the HTTP client could not be started";
         return transfer.result;

@@ -11,7 +11,7 @@ struct FetchOptions {
 };
 
 struct FetchResult {
-    bool opened = false;  // a response began: `body` holds every body byte received
+    bool opened = false;    // a response began: `body` holds every body byte received
     bool complete = false;  // the whole body arrived
     std::string body;
     std::string error;  // why the fetch failed or stopped early; empty when complete

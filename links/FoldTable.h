@@ -11,7 +11,8 @@ inline constexpr std::array<std::uint8_t, 256> kFoldTable = [] {
     for (int b = 0; b < 256; ++b) t[b] = static_cast<std::uint8_t>(b);
     for (int b = 'a'; b <= 'z'; ++b) t[b] = static_cast<std::uint8_t>(b - 0x20);
     for (int b = 0xE0; b <= 0xFF; ++b) t[b] = static_cast<std::uint8_t>(b - 0x20);
-    constexpr std::uint8_t pairs[][2] = {  // lower, capital
+    constexpr std::uint8_t pairs[][2] = {
+        // lower, capital
         {0x90, 0x80}, {0x83, 0x81}, {0x9A, 0x8A}, {0x9C, 0x8C}, {0x9D, 0x8D},
         {0x9E, 0x8E}, {0x9F, 0x8F}, {0xA2, 0xA1}, {0xBC, 0xA3}, {0xB4, 0xA5},
         {0xB8, 0xA8}, {0xBA, 0xAA}, {0xBF, 0xAF}, {0xB3, 0xB2}, {0xBE, 0xBD},

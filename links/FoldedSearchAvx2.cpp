@@ -2,13 +2,9 @@
 
 #include "FoldedSearch.h"
 
-#if defined(__AVX2__)
 #include <immintrin.h>
-#endif
 
 namespace vantrel {
-
-#if defined(__AVX2__)
 namespace {
 struct Avx2 {
     static constexpr std::size_t kWidth = 32;
@@ -27,11 +23,5 @@ std::size_t findAvx2(const std::uint8_t* text, const std::uint8_t* pattern, std:
                      std::size_t from, std::size_t last) {
     return foldedFind<Avx2>(text, pattern, length, from, last);
 }
-#else
-std::size_t findAvx2(const std::uint8_t* text, const std::uint8_t* pattern, std::size_t length,
-                     std::size_t from, std::size_t last) {
-    return scalarFind(text, pattern, length, from, last);
-}
-#endif
 
 }  // namespace vantrel

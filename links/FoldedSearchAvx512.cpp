@@ -1,13 +1,9 @@
 #include "FoldedSearch.h"
 #include "WideFoldedSearch.h"
 
-#if defined(__AVX512BW__)
 #include <immintrin.h>
-#endif
 
 namespace vantrel {
-
-#if defined(__AVX512BW__)
 namespace {
 struct Avx512 {
     static constexpr std::size_t kWidth = 64;
@@ -24,11 +20,5 @@ std::size_t findAvx512(const std::uint8_t* text, const std::uint8_t* pattern, st
                        std::size_t from, std::size_t last) {
     return foldedFind<Avx512>(text, pattern, length, from, last);
 }
-#else
-std::size_t findAvx512(const std::uint8_t* text, const std::uint8_t* pattern, std::size_t length,
-                       std::size_t from, std::size_t last) {
-    return scalarFind(text, pattern, length, from, last);
-}
-#endif
 
 }  // namespace vantrel

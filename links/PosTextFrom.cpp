@@ -4,10 +4,12 @@
 #include <climits>
 
 #include "FoldedSearch.h"
-#include "WideFoldedSearch.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include "WideFoldedSearch.h"
 #endif
 
 namespace vantrel {
@@ -59,8 +61,8 @@ int PosTextFrom(std::string_view pattern, std::string_view text, int offset) {
     const std::size_t from = offset < 1 ? 0 : static_cast<std::size_t>(offset) - 1;
     if (from > last) return 0;
     static const vantrel::FindFunction find = vantrel::chooseFind();
-    const std::size_t at = find(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                reinterpret_cast<const std::uint8_t*>(pattern.data()),
-                                pattern.size(), from, last);
+    const std::size_t at =
+        find(reinterpret_cast<const std::uint8_t*>(text.data()),
+             reinterpret_cast<const std::uint8_t*>(pattern.data()), pattern.size(), from, last);
     return at == vantrel::kNotFound ? 0 : static_cast<int>(at) + 1;
 }

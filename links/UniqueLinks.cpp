@@ -30,7 +30,8 @@ std::uint64_t foldedHash(std::string_view text) {
         hash ^= hash >> 29;
     }
     if (i < text.size()) {
-        hash = (hash ^ foldAsciiWord(loadWord(text.data() + i, text.size() - i))) * 0xC4CEB9FE1A85EC53ull;
+        hash = (hash ^ foldAsciiWord(loadWord(text.data() + i, text.size() - i))) *
+               0xC4CEB9FE1A85EC53ull;
     }
     // The table indexes by the low bits: spread every input bit over them.
     hash = (hash ^ (hash >> 33)) * 0xFF51AFD7ED558CCDull;

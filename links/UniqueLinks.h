@@ -23,11 +23,10 @@ public:
     std::vector<std::string> take() const;
 
 private:
-
     // An entry's place in m_bytes; the slots hold it too, so a probe reads no other table.
     struct Span {
         std::uint64_t offset;
-        std::uint32_t length;  // 0 marks an empty slot: no address is empty
+        std::uint32_t length;   // 0 marks an empty slot: no address is empty
         std::uint32_t hashTag;  // the hash's low bits, which also pick the slot
     };
     std::string_view bytesOf(const Span& span) const;
@@ -36,7 +35,6 @@ private:
     std::basic_string<char, std::char_traits<char>, LargeBufferAllocator<char>> m_bytes;
     std::vector<Span, LargeBufferAllocator<Span>> m_entries;  // in order of first appearance
     std::vector<Span, LargeBufferAllocator<Span>> m_slots;
-
 };
 
 }  // namespace vantrel

@@ -21,7 +21,8 @@ TEST(ByteText, Utf8OrWindows1252NeverReplacementCharacters) {
         EXPECT_EQ(text, c.want) << c.bytes;
         EXPECT_FALSE(text.contains(QChar::ReplacementCharacter)) << c.bytes;
     }
-    EXPECT_EQ(vantrel::bytesFromText(QStringLiteral("http://h/\u56FE.gif")), "http://h/\xE5\x9B\xBE.gif");
+    EXPECT_EQ(vantrel::bytesFromText(QStringLiteral("http://h/\u56FE.gif")),
+              "http://h/\xE5\x9B\xBE.gif");
 }
 
 }  // namespace

@@ -19,15 +19,16 @@
 #include <memory>
 
 #include "LoopbackHttpServer.h"
-#include "UserObserver.h"
 #include "MemoLines.h"
 #include "NotedLabel.h"
 #include "Skin.h"
 #include "TForm1.h"
+#include "UserObserver.h"
 
 namespace {
 
-const QString kOnlinePage = QStringLiteral("http://www.example.com/Tools/Vantrel/?qq=mornap1.01.2010.10.16");
+const QString kOnlinePage =
+    QStringLiteral("http://www.example.com/Tools/Vantrel/?qq=mornap1.01.2010.10.16");
 
 class Window : public ::testing::Test {
 protected:
@@ -69,7 +70,8 @@ TEST_F(Window, StartState) {
     EXPECT_EQ(control<QTabWidget>("PageControl1")->currentIndex(), 0);
     EXPECT_FALSE(control<QLineEdit>("Edit_Url")->text().isEmpty());
     EXPECT_EQ(control<QLineEdit>("Edit_ImgTitle")->text(), QStringLiteral("www.example.com"));
-    EXPECT_EQ(control<QLineEdit>("Edit_ImgUrl")->text(), QStringLiteral("https://www.example.com/"));
+    EXPECT_EQ(control<QLineEdit>("Edit_ImgUrl")->text(),
+              QStringLiteral("https://www.example.com/"));
     auto* version = control<QLineEdit>("Edit_SoftVer");
     EXPECT_FALSE(version->isVisible());
     EXPECT_EQ(version->text(), QStringLiteral("1.01.2010.10.16"));
@@ -105,8 +107,8 @@ TEST(Notes, StayRightOfTheirFieldsInAnyFont) {
             EXPECT_TRUE(text.endsWith(QStringLiteral("为空，功能则无效"))) << name;
             EXPECT_EQ(label->x() + label->noteOffset(), 256) << name;
             const QFontMetrics metrics(label->font());
-            EXPECT_GE(label->width(),
-                      label->noteOffset() + metrics.horizontalAdvance(QStringLiteral("为空，功能则无效")))
+            EXPECT_GE(label->width(), label->noteOffset() + metrics.horizontalAdvance(
+                                                                QStringLiteral("为空，功能则无效")))
                 << name << " " << font.family().toStdString();
         }
     }
@@ -132,7 +134,8 @@ TEST_F(Window, TabOrderPassesOverUncheckedFilters) {
 }
 
 TEST_F(Window, FiltersAndFormats) {
-    vantrel::setMemoLines(*sourceList(), {"http://h/a.JPG", "http://h/b.gif", "", "http://h/a.JPG"});
+    vantrel::setMemoLines(*sourceList(),
+                          {"http://h/a.JPG", "http://h/b.gif", "", "http://h/a.JPG"});
     click(radio("RadioButton_jpg"));
     EXPECT_EQ(vantrel::memoLines(*codeList()), (QStringList{"http://h/a.JPG", "http://h/a.JPG"}));
 
@@ -161,8 +164,10 @@ TEST_F(Window, FiltersAndFormats) {
 }
 
 TEST_F(Window, LongAndNonUtf8LinesPassWhole) {
-    const QString longLine = QStringLiteral("http://h/") + QString(10000, QLatin1Char('p')) + ".gif";
-    vantrel::setMemoLines(*sourceList(), {longLine, QString::fromUtf8("http://h/\xE5\x9B\xBE.gif")});
+    const QString longLine =
+        QStringLiteral("http://h/") + QString(10000, QLatin1Char('p')) + ".gif";
+    vantrel::setMemoLines(*sourceList(),
+                          {longLine, QString::fromUtf8("http://h/\xE5\x9B\xBE.gif")});
     click(radio("RadioButton_gif"));
     EXPECT_EQ(vantrel::memoLines(*codeList()),
               (QStringList{longLine, QString::fromUtf8("http://h/\xE5\x9B\xBE.gif")}));
@@ -171,7 +176,8 @@ TEST_F(Window, LongAndNonUtf8LinesPassWhole) {
 TEST_F(Window, FetchShowsProgressAndCount) {
     vantrel::test::LoopbackHttpServer server([](const std::string&, vantrel::test::Connection& c) {
         c.send(vantrel::test::LoopbackHttpServer::response(
-            "200 OK", "<img src=\"/p/one.gif\"><img src=\"two/\xE9t\xE9.jpg\"><img src=\"/p/ONE.GIF\">"));
+            "200 OK",
+            "<img src=\"/p/one.gif\"><img src=\"two/\xE9t\xE9.jpg\"><img src=\"/p/ONE.GIF\">"));
     });
     control<QLineEdit>("Edit_Url")->setText(QString::fromStdString(server.url("/d/page.html")));
     QString statusDuringFetch, sourceDuringFetch = QStringLiteral("unread");
@@ -184,12 +190,13 @@ TEST_F(Window, FetchShowsProgressAndCount) {
     EXPECT_EQ(sourceDuringFetch, QString());
     EXPECT_EQ(vantrel::memoLines(*sourceList()),
               (QStringList{QString::fromStdString(server.url("/p/one.gif")),
-                           QString::fromStdString(server.url("/d/two/")) + QStringLiteral("\u00E9t\u00E9.jpg")}));
+                           QString::fromStdString(server.url("/d/two/")) +
+                               QStringLiteral("\u00E9t\u00E9.jpg")}));
     EXPECT_EQ(m_form->statusText(), QStringLiteral("读取完成. 连接总数: 2"));
     EXPECT_EQ(vantrel::memoText(*codeList()), QStringLiteral("\r\n"));  // untouched
 
-    control<QLineEdit>("Edit_Url")->setText(
-        QStringLiteral("http://127.0.0.1:%1/").arg(vantrel::test::unusedLoopbackPort()));
+    control<QLineEdit>("Edit_Url")
+        ->setText(QStringLiteral("http://127.0.0.1:%1/").arg(vantrel::test::unusedLoopbackPort()));
     click(control<QPushButton>("Button1"));
     EXPECT_TRUE(sourceList()->toPlainText().isEmpty());
     EXPECT_EQ(m_form->statusText(), QStringLiteral("读取完成. 连接总数: 0"));
@@ -215,14 +222,16 @@ TEST_F(Window, CopyPutsCrLfTextOnClipboard) {
     vantrel::setMemoLines(*sourceList(), {"http://h/a.gif", "http://h/b.png"});
     click(radio("RadioButton_AllImg"));
     click(control<QPushButton>("Button2"));
-    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("http://h/a.gif\r\nhttp://h/b.png\r\n"));
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("http://h/a.gif\r\nhttp://h/b.png\r\n"));
     EXPECT_EQ(codeList()->textCursor().selectedText().size(), codeList()->toPlainText().size());
 
     click(radio("RadioButton_Html"));
     click(control<QPushButton>("Button2"));
     EXPECT_EQ(observer.seen, (QStringList{"Vantrel: 信息复制成功！", "Vantrel: 信息复制成功！",
                                           "Vantrel: 没有信息可以复制！"}));
-    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("http://h/a.gif\r\nhttp://h/b.png\r\n"));
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("http://h/a.gif\r\nhttp://h/b.png\r\n"));
 }
 
 TEST_F(Window, OnlinePageFromButtonLabelAndUpdate) {

@@ -32,7 +32,8 @@ TEST(LinksCommand, PrintsSourceListOrCodeLines) {
     };
     const Case cases[] = {
         {{"--page", "-", "http://h.example/d/p.html"},
-         "http://h.example/d/pics/a.jpg\nhttp://h.example/top/b.GIF\nhttp://h.example/d/pics/c.png\n"},
+         "http://h.example/d/pics/a.jpg\nhttp://h.example/top/b.GIF\nhttp://h.example/d/pics/"
+         "c.png\n"},
         {{"--page", "-", "--filter", "gif", "http://h.example/d/p.html"},
          "http://h.example/top/b.GIF\n"},
         {{"--page", "-", "--format", "ubb", "--filter", "jpg", "http://h.example/d/"},
@@ -44,7 +45,8 @@ TEST(LinksCommand, PrintsSourceListOrCodeLines) {
         {{"--page", "-", "http://h.example/nothing/"}, ""},
     };
     for (const auto& c : cases) {
-        const CommandRun result = run(c.args, c.args.back().ends_with("nothing/") ? "<p>none</p>" : kPage);
+        const CommandRun result =
+            run(c.args, c.args.back().ends_with("nothing/") ? "<p>none</p>" : kPage);
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.out, c.want) << c.args.back();
     }
@@ -52,10 +54,12 @@ TEST(LinksCommand, PrintsSourceListOrCodeLines) {
 
 TEST(LinksCommand, ReadsSourceListFromFile) {
     const auto path = std::filesystem::temp_directory_path() / "vantrel-list-test.txt";
-    std::ofstream(path, std::ios::binary) << "http://h/1.jpg\r\n\r\nhttp://h/2.JPG\nhttp://h/3.gif\n";
+    std::ofstream(path, std::ios::binary)
+        << "http://h/1.jpg\r\n\r\nhttp://h/2.JPG\nhttp://h/3.gif\n";
     const CommandRun all = run({"--list", path.string(), "--format", "plain"});
     EXPECT_EQ(all.out, "http://h/1.jpg\n\nhttp://h/2.JPG\nhttp://h/3.gif\n");
-    const CommandRun jpg = run({"--list", "-", "--filter", "jpg", "--format", "ubb"}, "a/x.jpg\nb.png");
+    const CommandRun jpg =
+        run({"--list", "-", "--filter", "jpg", "--format", "ubb"}, "a/x.jpg\nb.png");
     EXPECT_EQ(jpg.out, "[img]a/x.jpg[/img]\n");
     std::filesystem::remove(path);
 }
@@ -63,8 +67,8 @@ TEST(LinksCommand, ReadsSourceListFromFile) {
 TEST(LinksCommand, FetchesPages) {
     vantrel::test::LoopbackHttpServer server(
         [](const std::string&, vantrel::test::Connection& connection) {
-            connection.send(vantrel::test::LoopbackHttpServer::response(
-                "200 OK", R"(<img src="/p/one.gif">)"));
+            connection.send(
+                vantrel::test::LoopbackHttpServer::response("200 OK", R"(<img src="/p/one.gif">)"));
         });
     const CommandRun result = run({server.url("/index.html")});
     EXPECT_EQ(result.status, 0) << result.err;
@@ -80,7 +84,9 @@ TEST(LinksCommand, ReportsErrors) {
     };
     const Case cases[] = {
         {{}, 1, "no page address"},
-        {{"--page", "/nonexistent/page.html", "http://h/"}, 1, "cannot read /nonexistent/page.html"},
+        {{"--page", "/nonexistent/page.html", "http://h/"},
+         1,
+         "cannot read /nonexistent/page.html"},
         {{"http://127.0.0.1:" + std::to_string(port) + "/"}, 1, "cannot fetch"},
         {{"--filter", "tiff", "http://h/"}, 2, "all, jpg, jpeg, gif, png, bmp"},
         {{"--format", "bbcode", "http://h/"}, 2, "plain, html, ubb"},

@@ -76,9 +76,8 @@ TEST(DownloadPage, ReturnsBodiesByteForByte) {
         {"gzip", responses[5], big},
     };
     for (const auto& c : cases) {
-        LoopbackHttpServer server([&](const std::string&, Connection& connection) {
-            connection.send(c.response);
-        });
+        LoopbackHttpServer server(
+            [&](const std::string&, Connection& connection) { connection.send(c.response); });
         EXPECT_EQ(download(server.url("/page")), c.want) << c.name;
     }
 }
@@ -124,8 +123,8 @@ TEST(DownloadPage, StallLimitEndsTransferKeepingWhatArrived) {
 TEST(DownloadPage, FollowsRedirectsToWebAddressesOnly) {
     LoopbackHttpServer server([&](const std::string& request, Connection& connection) {
         if (request.starts_with("GET /old ")) {
-            connection.send(LoopbackHttpServer::response("302 Found", "moved body",
-                                                         "Location: /new\r\n"));
+            connection.send(
+                LoopbackHttpServer::response("302 Found", "moved body", "Location: /new\r\n"));
         } else if (request.starts_with("GET /file ")) {
             connection.send(LoopbackHttpServer::response("302 Found", "moved body",
                                                          "Location: file:///etc/hostname\r\n"));
@@ -156,13 +155,14 @@ TEST(DownloadPage, LeavesPageUntouchedWhenAddressCannotBeOpened) {
 class SelfSignedTlsServer {
 public:
     SelfSignedTlsServer() {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("vantrel-tls-" + std::to_string(::getpid()));
+        m_dir =
+            std::filesystem::temp_directory_path() / ("vantrel-tls-" + std::to_string(::getpid()));
         std::filesystem::create_directories(m_dir);
         const std::string key = (m_dir / "key.pem").string(), cert = (m_dir / "cert.pem").string();
-        const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj "
-                                 "/CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " +
-                                 key + " -out " + cert + " >/dev/null 2>&1";
+        const std::string make =
+            "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj "
+            "/CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " +
+            key + " -out " + cert + " >/dev/null 2>&1";
         if (std::system(make.c_str()) != 0) return;
         m_port = vantrel::test::unusedLoopbackPort();
         m_pid = ::fork();

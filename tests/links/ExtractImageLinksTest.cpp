@@ -84,12 +84,14 @@ TEST(ExtractImageLinks, ScansPages) {
         Links want;
     };
     const Case cases[] = {
-        {"capital tag and attribute", R"(<IMG SRC="pics/one.gif"><Img Src="pics/two.gif">)",
+        {"capital tag and attribute",
+         R"(<IMG SRC="pics/one.gif"><Img Src="pics/two.gif">)",
          {"abcd://host/dir/pics/one.gif", "abcd://host/dir/pics/two.gif"}},
         {"first appearance order and case, duplicates dropped",
          R"(<img src="b/Second.png"><img src="a/first.png"><img src="B/SECOND.PNG">)",
          {"abcd://host/dir/b/Second.png", "abcd://host/dir/a/first.png"}},
-        {"duplicate after resolution", R"(<img src="/dir/x/y.gif"><img src="x/y.gif">)",
+        {"duplicate after resolution",
+         R"(<img src="/dir/x/y.gif"><img src="x/y.gif">)",
          {"abcd://host/dir/x/y.gif"}},
         {"img without src takes the next src=",
          R"(<img alt="none"><script src="scripts/app.js"></script><img src="pics/3.gif">)",
@@ -100,9 +102,11 @@ TEST(ExtractImageLinks, ScansPages) {
         {"no img at all", R"(<script src="scripts/app.js"></script>)", {}},
         {"page ends after src=", "<img src=", {}},
         {"page ends one byte after src=", "<img src=\"", {}},
-        {"unterminated value runs to the end", R"(<img src="pics/unterminated.jpg)",
+        {"unterminated value runs to the end",
+         R"(<img src="pics/unterminated.jpg)",
          {"abcd://host/dir/pics/unterminated.jpg"}},
-        {"value ending at the next tag", "<img src=pics/photo.jpg<img src=pics/other.jpg>",
+        {"value ending at the next tag",
+         "<img src=pics/photo.jpg<img src=pics/other.jpg>",
          {"abcd://host/dir/pics/photo.jpg", "abcd://host/dir/pics/other.jpg"}},
         {"empty page", "", {}},
     };

@@ -5,24 +5,11 @@
 
 #include "FoldTable.h"
 #include "GetLinks.h"
+#include "NaivePosTextFrom.h"
 
 namespace {
 
 using namespace std::string_literals;
-
-// The plain definition: every candidate start in order, every byte through the fold table.
-int naivePos(std::string_view pattern, std::string_view text, int offset) {
-    if (pattern.empty() || text.empty()) return 0;
-    const long last = static_cast<long>(text.size()) - static_cast<long>(pattern.size()) + 1;
-    for (long p = std::max(offset, 1); p <= last; ++p) {
-        bool match = true;
-        for (std::size_t k = 0; k < pattern.size() && match; ++k) {
-            match = vantrel::foldByte(text[p - 1 + k]) == vantrel::foldByte(pattern[k]);
-        }
-        if (match) return static_cast<int>(p);
-    }
-    return 0;
-}
 
 TEST(PosTextFrom, EdgeCases) {
     struct Case {
@@ -74,7 +61,10 @@ TEST(PosTextFrom, FoldTableHas73CaseFolds) {
 TEST(PosTextFrom, AgreesWithNaiveDefinition) {
     std::mt19937 random(20101016);
     const std::string alphabets[] = {
-        "aA", "<imgIMGsrc=SRC\"' ", "\xE0\xC0\xB8\xA8\xB5\x00zZ"s, "ab",
+        "aA",
+        "<imgIMGsrc=SRC\"' ",
+        "\xE0\xC0\xB8\xA8\xB5\x00zZ"s,
+        "ab",
     };
     long checked = 0;
     for (int round = 0; round < 20000; ++round) {
@@ -87,11 +77,13 @@ TEST(PosTextFrom, AgreesWithNaiveDefinition) {
         for (std::size_t i = 0; i < patternLength; ++i) pattern += alphabet[pick(random)];
         if (!text.empty() && patternLength > 0 && round % 3 == 0) {
             // Plant a match so that long patterns are found too.
-            const std::size_t at = std::uniform_int_distribution<std::size_t>(0, textLength)(random);
+            const std::size_t at =
+                std::uniform_int_distribution<std::size_t>(0, textLength)(random);
             text.insert(std::min(at, text.size()), pattern);
         }
         for (int offset : {-1, 0, 1, 2, 15, 16, 17, 31, 32, 33, static_cast<int>(text.size())}) {
-            ASSERT_EQ(PosTextFrom(pattern, text, offset), naivePos(pattern, text, offset))
+            ASSERT_EQ(PosTextFrom(pattern, text, offset),
+                      vantrel::test::naivePosTextFrom(pattern, text, offset))
                 << "pattern '" << pattern << "' text '" << text << "' offset " << offset;
             ++checked;
         }
@@ -101,7 +93,8 @@ TEST(PosTextFrom, AgreesWithNaiveDefinition) {
 
 TEST(PosTextFrom, FindsEveryOccurrenceInLargeText) {
     std::string text(100000, 'x');
-    for (std::size_t i = 7; i + 4 <= text.size(); i += 997) text.replace(i, 4, i % 2 ? "<IMG" : "<img");
+    for (std::size_t i = 7; i + 4 <= text.size(); i += 997)
+        text.replace(i, 4, i % 2 ? "<IMG" : "<img");
     int position = 0, found = 0;
     while ((position = PosTextFrom("<img", text, position + 1)) != 0) {
         ASSERT_EQ((position - 1 - 7) % 997, 0) << position;

@@ -17,8 +17,12 @@ TEST(RightPart, TakesRightmostBytes) {
         std::string_view want;
     };
     const Case cases[] = {
-        {"photo.jpeg", 4, "jpeg"}, {"photo.jpeg", 5, ".jpeg"}, {"abc", 3, "abc"},
-        {"abc", 4, "abc"},         {"abc", 0, ""},             {"", 4, ""},
+        {"photo.jpeg", 4, "jpeg"},
+        {"photo.jpeg", 5, ".jpeg"},
+        {"abc", 3, "abc"},
+        {"abc", 4, "abc"},
+        {"abc", 0, ""},
+        {"", 4, ""},
         {"abc", 65535, "abc"},
     };
     for (const auto& c : cases) EXPECT_EQ(RightPart(c.text, c.count), c.want) << c.text << c.count;
@@ -55,8 +59,9 @@ TEST(CodeList, FormatsEachFormExactly) {
 
 TEST(CodeList, FiltersBySuffix) {
     const Lines source = {
-        "x/a.JPG", "x/b.jpg", "x/c.Jpg", "x/d.jpeg", ".jpg", "jpg", "x/e.jpg?v=1", "x/f.jpg ",
-        "", "x/g.gif", "x/h.PNG", "x/i.bmp", "x/b.jpg", "x/\xC3\xA9.GIF", "x/\xE9.jpG",
+        "x/a.JPG",     "x/b.jpg",        "x/c.Jpg",    "x/d.jpeg", ".jpg",    "jpg",
+        "x/e.jpg?v=1", "x/f.jpg ",       "",           "x/g.gif",  "x/h.PNG", "x/i.bmp",
+        "x/b.jpg",     "x/\xC3\xA9.GIF", "x/\xE9.jpG",
     };
     struct Case {
         std::string_view filter;
@@ -88,13 +93,16 @@ TEST(CodeList, BuildsEveryFormatInSourceOrder) {
     };
     const Case cases[] = {
         {CodeFormat::NoStyle, std::nullopt, source},
-        {CodeFormat::Ubb, std::nullopt,
+        {CodeFormat::Ubb,
+         std::nullopt,
          {"[img]http://h/1.gif[/img]", "[img][/img]", "[img]http://h/1.gif[/img]",
           "[img]http://h/2.png[/img]"}},
-        {CodeFormat::Html, ".gif",
+        {CodeFormat::Html,
+         ".gif",
          {R"(<img alt="t" src="http://h/1.gif" border="0" ><br/>)",
           R"(<img alt="t" src="http://h/1.gif" border="0" ><br/>)"}},
-        {CodeFormat::Html, std::nullopt,
+        {CodeFormat::Html,
+         std::nullopt,
          {R"(<img alt="t" src="http://h/1.gif" border="0" ><br/>)",
           R"(<img alt="t" src="" border="0" ><br/>)",
           R"(<img alt="t" src="http://h/1.gif" border="0" ><br/>)",

@@ -17,8 +17,9 @@ using vantrel::InstanceGuard;
 class SingleInstance : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("vantrel-guard-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir = fs::temp_directory_path() /
+                ("vantrel-guard-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
         ::setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
@@ -40,7 +41,8 @@ TEST_F(SingleInstance, EndedOrCrashedHolderFreesTheGuard) {
     for (const bool crash : {false, true}) {
         const pid_t child = ::fork();
         if (child == 0) {
-            const bool acquired = vantrel::acquireSingleInstance("title") == InstanceGuard::Acquired;
+            const bool acquired =
+                vantrel::acquireSingleInstance("title") == InstanceGuard::Acquired;
             if (crash && acquired) std::abort();
             ::_exit(acquired ? 0 : 1);
         }
