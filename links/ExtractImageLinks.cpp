@@ -1,6 +1,8 @@
 #include "GetLinks.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 
 #include "ImageLinkScan.h"
@@ -103,7 +105,9 @@ UniqueLinks scanImageLinks(const std::string& pageAddress, std::string_view page
     UniqueLinks links;
     std::string address;
     std::size_t current = 0;
-    while (current < page.size()) {
+    // Positions are ints: a page beyond INT_MAX bytes is scanned in its first INT_MAX bytes.
+    const std::size_t scanned = std::min<std::size_t>(page.size(), INT_MAX);
+    while (current < scanned) {
         const int tag = PosTextFrom("<img", page, static_cast<int>(current) + 1);
         if (tag == 0) break;
         const int src = PosTextFrom("src=", page, tag);
