@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QUrl>
 
+#include <algorithm>
+
 #include "ByteText.h"
 #include "GetLinks.h"
 #include "MemoLines.h"
@@ -21,7 +23,6 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-const QString kAppTitle = QStringLiteral("Vantrel");
 constexpr int kClientWidth = 580;
 constexpr int kClientHeight = 467;
 constexpr int kNoteLeft = 256;  // where the notes beside the option fields begin, in their box
@@ -132,7 +133,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 void TForm1::setStatus(const QString& text) { m_statusPanel->setText(text); }
 
 void TForm1::showMessage(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, kAppTitle, text, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok,
+                    this);
     box.exec();
 }
 

@@ -82,6 +82,7 @@ TEST_F(Window, StartState) {
     EXPECT_FALSE(radio("RadioButton_Ubb")->isChecked());
     EXPECT_TRUE(checkedFilters().isEmpty());
     EXPECT_TRUE(m_form->statusText().isEmpty());
+    EXPECT_GE(m_form->findChild<QLabel*>(QStringLiteral("StatusPanel"))->width(), 560);
 
     const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
     const QSize outer = m_form->frameGeometry().size();
