@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <charconv>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -36,7 +37,10 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
     const std::string_view line(data, size * count);
     if (startsWithNoCase(line, "http/")) {
         const auto space = line.find(' ');
-        transfer.status = space == std::string_view::npos ? 0 : std::atol(line.data() + space + 1);
+        transfer.status = 0;
+        if (space != std::string_view::npos) {
+            std::from_chars(line.data() + space + 1, line.data() + line.size(), transfer.status);
+        }
         transfer.sawLocation = false;
     } else if (startsWithNoCase(line, "location:")) {
         transfer.sawLocation = true;
@@ -95,6 +99,8 @@ FetchResult FetchPage(const std::string& address, const FetchOptions& options) {
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, options.stallSeconds);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    // A proxy's answer to CONNECT is not the page's response beginning.
+    curl_easy_setopt(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &onHeader);
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &onBody);

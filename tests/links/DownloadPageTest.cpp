@@ -151,6 +151,31 @@ TEST(DownloadPage, LeavesPageUntouchedWhenAddressCannotBeOpened) {
     }
 }
 
+// Proxies come from the environment; a proxy's answer to CONNECT does not count as the page.
+TEST(DownloadPage, UsesProxyFromEnvironment) {
+    std::string proxied;
+    LoopbackHttpServer proxy([&](const std::string& request, Connection& connection) {
+        if (request.starts_with("CONNECT ")) {
+            connection.send("HTTP/1.1 200 Connection established\r\n\r\n");
+            return;  // and close instead of speaking TLS
+        }
+        proxied = request.substr(0, request.find("\r\n"));
+        connection.send(LoopbackHttpServer::response("200 OK", "via proxy"));
+    });
+    const std::string proxyAddress = proxy.url("");
+    ::setenv("http_proxy", proxyAddress.c_str(), 1);
+    ::setenv("https_proxy", proxyAddress.c_str(), 1);
+    ::setenv("no_proxy", "", 1);
+    const std::string plain = download("http://pictures.invalid/page.html");
+    const std::string secure = download("https://pictures.invalid/page.html");
+    ::unsetenv("http_proxy");
+    ::unsetenv("https_proxy");
+    ::unsetenv("no_proxy");
+    EXPECT_EQ(plain, "via proxy");
+    EXPECT_EQ(proxied, "GET http://pictures.invalid/page.html HTTP/1.1");
+    EXPECT_EQ(secure, kUntouched);
+}
+
 // A TLS server with a certificate of its own making: the fetch must refuse it.
 class SelfSignedTlsServer {
 public:
