@@ -96,9 +96,6 @@ void resolve(std::string_view value, const PageBase& base, std::string& address)
 }
 
 }  // namespace
-}  // namespace vantrel
-
-namespace vantrel {
 
 UniqueLinks scanImageLinks(const std::string& pageAddress, std::string_view page) {
     const PageBase base = pageBaseOf(pageAddress);
