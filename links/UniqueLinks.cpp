@@ -52,46 +52,68 @@ bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
                             foldAsciiWord(loadWord(b.data() + i, rest));
 }
 
+constexpr std::uint64_t kOffsetBits = (std::uint64_t{1} << 40) - 1;
+
+template <class T>
+T load(const char* bytes) {
+    T value = 0;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
 }  // namespace
 
-std::string_view UniqueLinks::bytesOf(const Span& span) const {
-    return std::string_view(m_bytes).substr(span.offset, span.length);
+std::string_view UniqueLinks::entryAt(std::uint64_t offset) const {
+    const char* header = m_bytes.data() + offset;
+    return {header + kEntryHeader, load<std::uint32_t>(header)};
+}
+
+std::uint64_t UniqueLinks::hashAt(std::uint64_t offset) const {
+    return load<std::uint64_t>(m_bytes.data() + offset + 4);
 }
 
 void UniqueLinks::add(std::string_view address) {
     if (address.empty()) return;
-    if (2 * (m_entries.size() + 1) > m_slots.size()) grow();
+    // Up to three quarters full: probes stay within a cache line or two, the table small.
+    if (4 * (m_entries.size() + 1) > 3 * m_slots.size()) grow();
     const std::uint64_t hash = foldedHash(address);
-    const auto tag = static_cast<std::uint32_t>(hash);
+    const std::uint64_t tag = hash >> 40 << 40;
     const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t at = tag & mask;; at = (at + 1) & mask) {
-        Span& slot = m_slots[at];
-        if (slot.length == 0) {
-            slot = {m_bytes.size(), static_cast<std::uint32_t>(address.size()), tag};
-            m_entries.push_back(slot);
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        const std::uint64_t slot = m_slots[at];
+        if (slot == 0) {
+            const std::uint64_t offset = m_bytes.size();
+            const auto length = static_cast<std::uint32_t>(address.size());
+            m_bytes.append(reinterpret_cast<const char*>(&length), sizeof length);
+            m_bytes.append(reinterpret_cast<const char*>(&hash), sizeof hash);
             m_bytes.append(address);
+            m_entries.push_back(offset);
+            m_slots[at] = tag | (offset + 1);
             return;
         }
-        if (slot.hashTag == tag && equalIgnoringAsciiCase(bytesOf(slot), address)) return;
+        if ((slot & ~kOffsetBits) == tag &&
+            equalIgnoringAsciiCase(entryAt((slot & kOffsetBits) - 1), address)) {
+            return;
+        }
     }
 }
 
 std::vector<std::string> UniqueLinks::take() const {
     std::vector<std::string> links;
     links.reserve(m_entries.size());
-    for (const Span& span : m_entries) links.emplace_back(bytesOf(span));
+    for (const std::uint64_t offset : m_entries) links.emplace_back(entryAt(offset));
     return links;
 }
 
 void UniqueLinks::grow() {
-    // The slot index comes from the tag's bits, so growing needs no hashing again; past 2^32
-    // slots the higher bits are left unused, which only lengthens the probes.
-    m_slots.assign(m_slots.empty() ? 64 : 2 * m_slots.size(), Span{});
+    // Each entry keeps its hash, so growing hashes nothing again and reads the entries in order.
+    m_slots.assign(m_slots.empty() ? 64 : 2 * m_slots.size(), 0);
     const std::size_t mask = m_slots.size() - 1;
-    for (const Span& span : m_entries) {
-        std::size_t at = span.hashTag & mask;
-        while (m_slots[at].length != 0) at = (at + 1) & mask;
-        m_slots[at] = span;
+    for (const std::uint64_t offset : m_entries) {
+        const std::uint64_t hash = hashAt(offset);
+        std::size_t at = hash & mask;
+        while (m_slots[at] != 0) at = (at + 1) & mask;
+        m_slots[at] = (hash >> 40 << 40) | (offset + 1);
     }
 }
 

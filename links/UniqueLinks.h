@@ -10,31 +10,30 @@
 namespace vantrel {
 
 // An ordered list of addresses in which no two are equal ignoring ASCII letter case. Entries are
-// kept back to back in one buffer and found through a flat hash table of their folded bytes, so
-// an add costs about one probe and a page's worth of adds few allocations.
+// kept back to back in one buffer, each behind its length and hash, and found through a flat
+// table of 8-byte slots, small enough to stay in the caches far longer than a table of strings.
 class UniqueLinks {
 public:
     // Appends a copy of `address` unless it is empty or an entry equals it ignoring ASCII case.
     void add(std::string_view address);
     std::size_t size() const { return m_entries.size(); }
     // Entry `index`, in order of first appearance; valid until the next add.
-    std::string_view operator[](std::size_t index) const { return bytesOf(m_entries[index]); }
+    std::string_view operator[](std::size_t index) const { return entryAt(m_entries[index]); }
     // The entries in order of first appearance.
     std::vector<std::string> take() const;
 
 private:
-    // An entry's place in m_bytes; the slots hold it too, so a probe reads no other table.
-    struct Span {
-        std::uint64_t offset;
-        std::uint32_t length;   // 0 marks an empty slot: no address is empty
-        std::uint32_t hashTag;  // the hash's low bits, which also pick the slot
-    };
-    std::string_view bytesOf(const Span& span) const;
+    // Each entry in m_bytes: its length (4 bytes), its hash (8 bytes), its bytes.
+    static constexpr std::size_t kEntryHeader = 12;
+    std::string_view entryAt(std::uint64_t offset) const;
+    std::uint64_t hashAt(std::uint64_t offset) const;
     void grow();
 
     std::basic_string<char, std::char_traits<char>, LargeBufferAllocator<char>> m_bytes;
-    std::vector<Span, LargeBufferAllocator<Span>> m_entries;  // in order of first appearance
-    std::vector<Span, LargeBufferAllocator<Span>> m_slots;
+    std::vector<std::uint64_t, LargeBufferAllocator<std::uint64_t>> m_entries;  // offsets, in order
+    // A slot: the entry's offset + 1 in the low 40 bits (0 for an empty slot), the hash's top
+    // 24 bits above them.
+    std::vector<std::uint64_t, LargeBufferAllocator<std::uint64_t>> m_slots;
 };
 
 }  // namespace vantrel
