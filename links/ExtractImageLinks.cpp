@@ -100,7 +100,11 @@ void resolve(std::string_view value, const PageBase& base, std::string& address)
 UniqueLinks scanImageLinks(const std::string& pageAddress, std::string_view page) {
     const PageBase base = pageBaseOf(pageAddress);
     UniqueLinks links;
-    std::string address;
+    // Each address waits for the next two values to be cut while first its table slot, then the
+    // entry that slot names, is fetched.
+    std::string addresses[3];
+    std::uint64_t hashes[3] = {};
+    std::size_t count = 0;
     std::size_t current = 0;
     // Positions are ints: a page beyond INT_MAX bytes is scanned in its first INT_MAX bytes.
     const std::size_t scanned = std::min<std::size_t>(page.size(), INT_MAX);
@@ -112,8 +116,16 @@ UniqueLinks scanImageLinks(const std::string& pageAddress, std::string_view page
         const Cut cut = cutValue(page, static_cast<std::size_t>(src) - 1 + 4);
         current = cut.end;
         if (!isWanted(cut.value)) continue;
+        std::string& address = addresses[count % 3];
         resolve(cut.value, base, address);
-        links.add(address);
+        hashes[count % 3] = UniqueLinks::hashOf(address);
+        links.fetchSlot(hashes[count % 3]);
+        if (count >= 1) links.fetchEntry(hashes[(count - 1) % 3]);
+        if (count >= 2) links.add(addresses[(count - 2) % 3], hashes[(count - 2) % 3]);
+        ++count;
+    }
+    for (std::size_t k = count < 2 ? 0 : count - 2; k < count; ++k) {
+        links.add(addresses[k % 3], hashes[k % 3]);
     }
     return links;
 }

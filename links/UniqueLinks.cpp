@@ -72,11 +72,22 @@ std::uint64_t UniqueLinks::hashAt(std::uint64_t offset) const {
     return load<std::uint64_t>(m_bytes.data() + offset + 4);
 }
 
-void UniqueLinks::add(std::string_view address) {
+std::uint64_t UniqueLinks::hashOf(std::string_view address) { return foldedHash(address); }
+
+void UniqueLinks::fetchSlot(std::uint64_t hash) const {
+    if (!m_slots.empty()) __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
+}
+
+void UniqueLinks::fetchEntry(std::uint64_t hash) const {
+    if (m_slots.empty()) return;
+    const std::uint64_t slot = m_slots[hash & (m_slots.size() - 1)];
+    if (slot != 0) __builtin_prefetch(m_bytes.data() + (slot & kOffsetBits) - 1);
+}
+
+void UniqueLinks::add(std::string_view address, std::uint64_t hash) {
     if (address.empty()) return;
     // Up to three quarters full: probes stay within a cache line or two, the table small.
     if (4 * (m_entries.size() + 1) > 3 * m_slots.size()) grow();
-    const std::uint64_t hash = foldedHash(address);
     const std::uint64_t tag = hash >> 40 << 40;
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {

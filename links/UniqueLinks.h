@@ -15,7 +15,16 @@ namespace vantrel {
 class UniqueLinks {
 public:
     // Appends a copy of `address` unless it is empty or an entry equals it ignoring ASCII case.
-    void add(std::string_view address);
+    void add(std::string_view address) { add(address, hashOf(address)); }
+
+    // The same in steps, for callers with other work to do meanwhile. On big pages the table
+    // outgrows the caches, so a caller that knows an address early calls fetchSlot() with its
+    // hash, later fetchEntry() (which reads that slot, by then loaded, and starts loading the
+    // entry it names), and only then add(): both memory loads overlap the caller's work.
+    static std::uint64_t hashOf(std::string_view address);
+    void fetchSlot(std::uint64_t hash) const;
+    void fetchEntry(std::uint64_t hash) const;
+    void add(std::string_view address, std::uint64_t hash);
     std::size_t size() const { return m_entries.size(); }
     // Entry `index`, in order of first appearance; valid until the next add.
     std::string_view operator[](std::size_t index) const { return entryAt(m_entries[index]); }
