@@ -1,13 +1,14 @@
 #include "InputFile.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <iostream>
 #include <iterator>
 #include <stdexcept>
+
+#include "LargeBufferAllocator.h"
 
 namespace vantrel {
 
@@ -23,28 +24,31 @@ InputFile::InputFile(const std::string& name, std::istream& in) {
         if (fd >= 0) ::close(fd);
         throw std::runtime_error("cannot read " + name);
     }
+    std::size_t have = 0;
+    ssize_t got = 1;
     if (S_ISREG(info.st_mode) && info.st_size > 0) {
-        m_mappedSize = static_cast<std::size_t>(info.st_size);
-        void* mapping = ::mmap(nullptr, m_mappedSize, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        if (mapping != MAP_FAILED) {
-            m_mapping = mapping;
-            m_view = std::string_view(static_cast<const char*>(mapping), m_mappedSize);
-            ::close(fd);
-            return;
+        m_blockSize = static_cast<std::size_t>(info.st_size);
+        m_block = LargeBufferAllocator<char>().allocate(m_blockSize);
+        while (have < m_blockSize && (got = ::read(fd, m_block + have, m_blockSize - have)) > 0) {
+            have += static_cast<std::size_t>(got);
         }
+        m_view = std::string_view(m_block, have);
+    } else {
+        char buffer[1 << 16];
+        while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
+            m_copy.append(buffer, static_cast<std::size_t>(got));
+        }
+        m_view = m_copy;
     }
-    // Pipes, devices and empty files: read in pieces.
-    char buffer[1 << 16];
-    ssize_t got = 0;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
-        m_copy.append(buffer, static_cast<std::size_t>(got));
     ::close(fd);
-    if (got < 0) throw std::runtime_error("cannot read " + name);
-    m_view = m_copy;
+    if (got < 0) {
+        LargeBufferAllocator<char>().deallocate(m_block, m_blockSize);
+        throw std::runtime_error("cannot read " + name);
+    }
 }
 
 InputFile::~InputFile() {
-    if (m_mapping != nullptr) ::munmap(m_mapping, m_mappedSize);
+    if (m_block != nullptr) LargeBufferAllocator<char>().deallocate(m_block, m_blockSize);
 }
 
 }  // namespace vantrel

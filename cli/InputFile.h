@@ -6,8 +6,9 @@
 
 namespace vantrel {
 
-// The whole content of a file ('-' for `in`). A regular file is mapped into memory with its pages
-// loaded up front: a 64 MB page then costs no copy and no page fault per 4 KiB.
+// The whole content of a file ('-' for `in`). A regular file is read in one go into a buffer
+// backed by huge pages: a 64 MB page is then scanned without a TLB miss every 4 KiB, which made
+// even a mapped file slower than this copy.
 class InputFile {
 public:
     // Throws std::runtime_error naming the file when it cannot be read.
@@ -19,9 +20,9 @@ public:
     std::string_view bytes() const { return m_view; }
 
 private:
-    std::string m_copy;  // when not mapped
-    void* m_mapping = nullptr;
-    std::size_t m_mappedSize = 0;
+    std::string m_copy;       // standard input, pipes and devices
+    char* m_block = nullptr;  // regular files
+    std::size_t m_blockSize = 0;
     std::string_view m_view;
 };
 
