@@ -78,8 +78,11 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
 }
 
 bool isWanted(std::string_view value) {
-    return value.size() >= kShortestValue && PosTextFrom("mailto:", value, 1) == 0 &&
-           PosTextFrom("javascript:", value, 1) == 0 && !startsWithNoCase(value, "data:");
+    if (value.size() < kShortestValue) return false;
+    // All three words end in a colon, which folds to nothing else: most relative values have none.
+    if (value.find(':') == std::string_view::npos) return true;
+    return PosTextFrom("mailto:", value, 1) == 0 && PosTextFrom("javascript:", value, 1) == 0 &&
+           !startsWithNoCase(value, "data:");
 }
 
 // Writes the absolute address of `value` into `address`, reusing its capacity.
