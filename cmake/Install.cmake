@@ -24,5 +24,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION web)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-arphic-uming, ca-certificates")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "${PROJECT_DESCRIPTION}\n Fetches a web page and lists every picture address it names, made absolute and\n without duplicates, filtered by file type and written as plain, HTML or UBB code.")
+    "Fetches a web page and lists every picture address it names, made absolute and\nwithout duplicates, filtered by file type and written as plain, HTML or UBB code.")
+set(CPACK_STRIP_FILES ON)
 include(CPack)
