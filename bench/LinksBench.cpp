@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
+#include <vector>
 
 #include "GetLinks.h"
 #include "SyntheticPage.h"
@@ -20,32 +22,34 @@ const std::string& page() {
     return text;
 }
 
-// Best of five memchr passes for a byte the page doesn't hold: a read of every byte.
-double memchrBytesPerSecond() {
-    static const double rate = [] {
-        double best = 0;
-        for (int i = 0; i < 5; ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            benchmark::DoNotOptimize(std::memchr(page().data(), '\x01', page().size()));
-            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-            best = std::max(best, static_cast<double>(page().size()) / took.count());
+// Best of three memchr passes over `buffers` for a byte they don't hold, a read of every byte;
+// measured right after each benchmark so that both see the machine in the same mood.
+double memchrSeconds(const std::vector<std::string_view>& buffers) {
+    double best = 1e30;
+    for (int i = 0; i < 3; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        for (const auto buffer : buffers) {
+            benchmark::DoNotOptimize(std::memchr(buffer.data(), '\x01', buffer.size()));
         }
-        return best;
-    }();
-    return rate;
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        best = std::min(best, took.count());
+    }
+    return best;
 }
 
-void report(benchmark::State& state, std::size_t bytesPerIteration) {
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytesPerIteration));
+// Bytes per second, and the speed as a share of the memchr pass over the same bytes.
+void report(benchmark::State& state, const std::vector<std::string_view>& buffers) {
+    std::size_t bytes = 0;
+    for (const auto buffer : buffers) bytes += buffer.size();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
     state.counters["vs_memchr"] =
-        benchmark::Counter(static_cast<double>(bytesPerIteration) / memchrBytesPerSecond(),
-                           benchmark::Counter::kIsIterationInvariantRate);
+        benchmark::Counter(memchrSeconds(buffers), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void Memchr(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(std::memchr(page().data(), '\x01', page().size()));
-    report(state, page().size());
+    report(state, {page()});
 }
 
 void PosTextFromAll(benchmark::State& state, const char* pattern) {
@@ -54,7 +58,7 @@ void PosTextFromAll(benchmark::State& state, const char* pattern) {
         for (int p = 0; (p = PosTextFrom(pattern, page(), p + 1)) != 0;) ++found;
         benchmark::DoNotOptimize(found);
     }
-    report(state, page().size());
+    report(state, {page()});
 }
 
 void ExtractSynthetic(benchmark::State& state) {
@@ -62,7 +66,7 @@ void ExtractSynthetic(benchmark::State& state) {
     for (auto _ : state)
         links = ExtractImageLinksFromPage(vantrel::bench::kSyntheticPageAddress, page()).size();
     state.counters["links"] = static_cast<double>(links);
-    report(state, page().size());
+    report(state, {page()});
 }
 
 // The real saved pages, scanned one after another.
@@ -82,14 +86,14 @@ void ExtractCorpus(benchmark::State& state) {
         state.SkipWithError("no corpus");
         return;
     }
-    std::size_t bytes = 0;
-    for (const auto& p : pages) bytes += p.second.size();
     for (auto _ : state) {
         for (const auto& [address, text] : pages) {
             benchmark::DoNotOptimize(ExtractImageLinksFromPage(address, text));
         }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    std::vector<std::string_view> texts;
+    for (const auto& p : pages) texts.emplace_back(p.second);
+    report(state, texts);
 }
 
 BENCHMARK(Memchr)->Unit(benchmark::kMillisecond);
