@@ -37,8 +37,7 @@ struct UsageError {
 };
 
 struct Options {
-    std::optional<std::string> address, pageFile, listFile, filter, format;
-    std::string title, link;
+    std::optional<std::string> address, pageFile, listFile, filter, format, title, link;
     bool help = false, version = false;
 };
 
@@ -54,10 +53,8 @@ std::string joinNames(auto const& table, auto member) {
 Options parse(const std::vector<std::string>& args) {
     Options options;
     const std::pair<std::string_view, std::optional<std::string>*> valued[] = {
-        {"--page", &options.pageFile},
-        {"--list", &options.listFile},
-        {"--filter", &options.filter},
-        {"--format", &options.format},
+        {"--page", &options.pageFile}, {"--list", &options.listFile}, {"--filter", &options.filter},
+        {"--format", &options.format}, {"--title", &options.title},   {"--link", &options.link},
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -69,10 +66,6 @@ Options parse(const std::vector<std::string>& args) {
             options.help = true;
         } else if (arg == "--version") {
             options.version = true;
-        } else if (arg == "--title") {
-            options.title = takeValue();
-        } else if (arg == "--link") {
-            options.link = takeValue();
         } else if (arg.starts_with("--")) {
             bool known = false;
             for (const auto& [name, target] : valued) {
@@ -178,9 +171,10 @@ int runLinksCommand(const std::vector<std::string>& args, std::istream& in, std:
             }
             source = links.take();
         }
-        writeLines(
-            coded ? BuildCodeList(source, suffix, format, options.title, options.link) : source,
-            out);
+        writeLines(coded ? BuildCodeList(source, suffix, format, options.title.value_or(""),
+                                         options.link.value_or(""))
+                         : source,
+                   out);
         return complete ? 0 : 1;
     } catch (const UsageError& error) {
         err << "vantrel-links: " << error.message << "\n"
