@@ -5,6 +5,10 @@
 #include <climits>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "ImageLinkScan.h"
 #include "PageBase.h"
 
@@ -42,6 +46,36 @@ bool isOpeningByte(char c) {
     }
 }
 
+bool isStopByte(char c, bool apostropheIsValue) {
+    const ByteClass kind = classOf(c);
+    return kind == ByteClass::End ||
+           (kind == ByteClass::Quote && !(apostropheIsValue && c == '\''));
+}
+
+// Index of the first byte at or after `from` that ends a value (the page size when none does).
+std::size_t findValueEnd(std::string_view page, std::size_t from, bool apostropheIsValue) {
+    std::size_t at = from;
+#if defined(__SSE2__)
+    // Sixteen bytes a step: values run to some fifty bytes, where a byte loop dominated the scan.
+    const __m128i controlsAndSpace = _mm_set1_epi8(0x21);
+    // The apostrophe, or once more the double quote where an apostrophe is a value byte.
+    const __m128i apostrophe = _mm_set1_epi8(apostropheIsValue ? '"' : '\'');
+    for (; at + 16 <= page.size(); at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(page.data() + at));
+        __m128i stop = _mm_cmpeq_epi8(_mm_min_epu8(bytes, controlsAndSpace), bytes);
+        for (const char c : {'"', '#', '<', '>', '`', '\xFF'}) {
+            stop = _mm_or_si128(stop, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)));
+        }
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi8(bytes, apostrophe));
+        if (const int mask = _mm_movemask_epi8(stop); mask != 0) {
+            return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        }
+    }
+#endif
+    while (at < page.size() && !isStopByte(page[at], apostropheIsValue)) ++at;
+    return at;
+}
+
 struct Cut {
     std::string_view value;
     std::size_t end;  // 0-based index of the byte that ended the value, or the page size
@@ -54,15 +88,9 @@ Cut cutValue(std::string_view page, std::size_t from) {
     for (; start < page.size() && isOpeningByte(page[start]); ++start) {
         if (page[start] == '"' || page[start] == '\'') opener = page[start];
     }
-    std::size_t end = start;
-    for (; end < page.size(); ++end) {
-        const ByteClass kind = classOf(page[end]);
-        if (kind == ByteClass::Value) continue;
-        // Inside a double-quoted value an apostrophe is part of a file name; a double quote
-        // always ends the value, so no address can leave its attribute.
-        if (kind == ByteClass::Quote && opener == '"' && page[end] == '\'') continue;
-        break;
-    }
+    // Inside a double-quoted value an apostrophe is part of a file name; a double quote always
+    // ends the value, so no address can leave its attribute.
+    const std::size_t end = findValueEnd(page, start, opener == '"');
     std::size_t valueEnd = end;
     // Pages put markup inside script strings (src=\"...\"); the backslash belongs to the quote.
     if (end < page.size() && classOf(page[end]) == ByteClass::Quote && valueEnd > start &&
