@@ -169,7 +169,7 @@ int runLinksCommand(const std::vector<std::string>& args, std::istream& in, std:
                 writeLines(links, out);
                 return complete ? 0 : 1;
             }
-            source = links.take();
+            source = links.toStrings();
         }
         writeLines(coded ? BuildCodeList(source, suffix, format, options.title.value_or(""),
                                          options.link.value_or(""))

@@ -165,7 +165,7 @@ UniqueLinks scanImageLinks(const std::string& pageAddress, std::string_view page
 
 std::vector<std::string> ExtractImageLinksFromPage(const std::string& pageAddress,
                                                    std::string_view page) {
-    return vantrel::scanImageLinks(pageAddress, page).take();
+    return vantrel::scanImageLinks(pageAddress, page).toStrings();
 }
 
 std::vector<std::string> ExtractImageLinks(const std::string& address) {

@@ -54,6 +54,11 @@ bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
 
 constexpr std::uint64_t kOffsetBits = (std::uint64_t{1} << 40) - 1;
 
+// A slot names the entry at `offset` and keeps the hash's top 24 bits for a quick first check.
+std::uint64_t slotFor(std::uint64_t hash, std::uint64_t offset) {
+    return (hash & ~kOffsetBits) | (offset + 1);
+}
+
 template <class T>
 T load(const char* bytes) {
     T value = 0;
@@ -88,7 +93,7 @@ void UniqueLinks::add(std::string_view address, std::uint64_t hash) {
     if (address.empty()) return;
     // Up to three quarters full: probes stay within a cache line or two, the table small.
     if (4 * (m_entries.size() + 1) > 3 * m_slots.size()) grow();
-    const std::uint64_t tag = hash >> 40 << 40;
+    const std::uint64_t tag = hash & ~kOffsetBits;
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
         const std::uint64_t slot = m_slots[at];
@@ -99,7 +104,7 @@ void UniqueLinks::add(std::string_view address, std::uint64_t hash) {
             m_bytes.append(reinterpret_cast<const char*>(&hash), sizeof hash);
             m_bytes.append(address);
             m_entries.push_back(offset);
-            m_slots[at] = tag | (offset + 1);
+            m_slots[at] = slotFor(hash, offset);
             return;
         }
         if ((slot & ~kOffsetBits) == tag &&
@@ -109,7 +114,7 @@ void UniqueLinks::add(std::string_view address, std::uint64_t hash) {
     }
 }
 
-std::vector<std::string> UniqueLinks::take() const {
+std::vector<std::string> UniqueLinks::toStrings() const {
     std::vector<std::string> links;
     links.reserve(m_entries.size());
     for (const std::uint64_t offset : m_entries) links.emplace_back(entryAt(offset));
@@ -124,7 +129,7 @@ void UniqueLinks::grow() {
         const std::uint64_t hash = hashAt(offset);
         std::size_t at = hash & mask;
         while (m_slots[at] != 0) at = (at + 1) & mask;
-        m_slots[at] = (hash >> 40 << 40) | (offset + 1);
+        m_slots[at] = slotFor(hash, offset);
     }
 }
 

@@ -28,8 +28,8 @@ public:
     std::size_t size() const { return m_entries.size(); }
     // Entry `index`, in order of first appearance; valid until the next add.
     std::string_view operator[](std::size_t index) const { return entryAt(m_entries[index]); }
-    // The entries in order of first appearance.
-    std::vector<std::string> take() const;
+    // A copy of each entry, in order of first appearance.
+    std::vector<std::string> toStrings() const;
 
 private:
     // Each entry in m_bytes: its length (4 bytes), its hash (8 bytes), its bytes.

@@ -30,7 +30,7 @@ TEST(UniqueLinks, KeepsFirstOfEachAddressIgnoringAsciiCase) {
     }
     vantrel::UniqueLinks links;
     for (const auto& address : added) links.add(address);
-    EXPECT_EQ(links.take(), want);
+    EXPECT_EQ(links.toStrings(), want);
 }
 
 }  // namespace
