@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "AsciiFold.h"
 #include "GetLinks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -12,9 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto links = ExtractImageLinksFromPage("http://fuzz.example/dir/page.html", page);
     std::unordered_set<std::string> folded;
     for (const std::string& link : links) {
-        std::string key = link;
-        for (char& c : key) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c;
-        if (!folded.insert(key).second) std::abort();
+        if (!folded.insert(vantrel::test::foldAscii(link)).second) std::abort();
         for (const char c : link) {
             const auto byte = static_cast<std::uint8_t>(c);
             if (byte <= 0x20 || c == '"' || c == '<' || c == '>') std::abort();

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "AsciiFold.h"
 #include "GetLinks.h"
 
 namespace {
@@ -13,11 +14,6 @@ namespace {
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string foldAscii(std::string text) {
-    for (char& c : text) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c;
-    return text;
 }
 
 // Real saved pages: every listed address is unique ignoring case, holds no byte that could
@@ -42,7 +38,8 @@ TEST(Corpus, RealPagesGiveCleanAbsoluteAddresses) {
         const auto links = ExtractImageLinksFromPage(address, page);
         std::set<std::string> folded;
         for (const auto& link : links) {
-            EXPECT_TRUE(folded.insert(foldAscii(link)).second) << file << ": " << link;
+            EXPECT_TRUE(folded.insert(vantrel::test::foldAscii(link)).second)
+                << file << ": " << link;
             EXPECT_EQ(link.find_first_of(std::string("\"<> \t\r\n\0", 9)), std::string::npos)
                 << file << ": " << link;
             EXPECT_NE(link.find("://"), std::string::npos) << file << ": " << link;

@@ -5,14 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "AsciiFold.h"
 #include "UniqueLinks.h"
 
 namespace {
-
-std::string foldAscii(std::string text) {
-    for (char& c : text) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c;
-    return text;
-}
 
 // Many entries (the table grows several times), with case variants and near-misses that differ
 // only outside the ASCII letters: the list keeps exactly the first of each folded address.
@@ -22,11 +18,11 @@ TEST(UniqueLinks, KeepsFirstOfEachAddressIgnoringAsciiCase) {
     std::set<std::string> seen;
     for (int i = 0; i < 20000; ++i) {
         std::string address = "http://h.example/p" + std::to_string(random() % 6000) + ".jpg";
-        if (random() % 3 == 0) address = foldAscii(address);
+        if (random() % 3 == 0) address = vantrel::test::foldAscii(address);
         if (random() % 7 == 0) address += "\xE0";  // 0xE0 and 0xC0 are not ASCII-case pairs
         if (random() % 11 == 0) address += "\xC0";
         added.push_back(address);
-        if (seen.insert(foldAscii(address)).second) want.push_back(address);
+        if (seen.insert(vantrel::test::foldAscii(address)).second) want.push_back(address);
     }
     vantrel::UniqueLinks links;
     for (const auto& address : added) links.add(address);
