@@ -77,6 +77,31 @@ TEST(ExtractImageLinks, CutsFiltersAndResolvesValues) {
     }
 }
 
+// Every byte value, inside a long value (cut sixteen bytes at a time) and near the page's end
+// (cut byte by byte): it ends the value exactly when the byte table says so.
+TEST(ExtractImageLinks, EveryByteEndsValuesAsItsClassSays) {
+    const std::string address = "abcd://host/dir/page.html";
+    const std::string run(20, 'a');
+    for (int b = 0; b < 256; ++b) {
+        const char byte = static_cast<char>(b);
+        const bool ends = b <= 0x21 || b == '#' || b == '<' || b == '>' || b == '`' || b == 0xFF;
+        const bool quote = b == '"' || b == '\'';
+        struct Case {
+            std::string page, whole;
+            bool stops;
+        };
+        const Case cases[] = {
+            {"<img src=\"" + run + byte + run + "\" border=0>", run + byte + run, ends || b == '"'},
+            {"<img src=" + run + byte + "a", run + byte + "a", ends || quote},
+        };
+        for (const auto& c : cases) {
+            const std::string want = "abcd://host/dir/" + (c.stops ? run : c.whole);
+            EXPECT_EQ(ExtractImageLinksFromPage(address, c.page), Links{want})
+                << "byte 0x" << std::hex << b << " in " << c.page;
+        }
+    }
+}
+
 TEST(ExtractImageLinks, ScansPages) {
     const std::string address = "abcd://host/dir/page.html";
     struct Case {
