@@ -1,4 +1,4 @@
-#include "ByteText.h"
+#include "app/ByteText.h"
 
 #include <QStringDecoder>
 

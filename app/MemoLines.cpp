@@ -1,4 +1,4 @@
-#include "MemoLines.h"
+#include "app/MemoLines.h"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "NotedLabel.h"
+#include "app/NotedLabel.h"
 
 #include <QPainter>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "Skin.h"
+#include "app/Skin.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "TForm1.h"
+#include "app/TForm1.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -12,11 +12,11 @@
 
 #include <algorithm>
 
-#include "ByteText.h"
-#include "GetLinks.h"
-#include "MemoLines.h"
-#include "NotedLabel.h"
 #include "VantrelSettings.h"
+#include "app/ByteText.h"
+#include "app/MemoLines.h"
+#include "app/NotedLabel.h"
+#include "links/GetLinks.h"
 #include "ui_TForm1.h"
 
 TForm1* Form1 = nullptr;
@@ -27,9 +27,33 @@ constexpr int kClientWidth = 580;
 constexpr int kClientHeight = 467;
 constexpr int kNoteLeft = 256;  // where the notes beside the option fields begin, in their box
 
-QString utf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+// Each radio button with its click handler; the format buttons also with the format they choose.
+struct FilterButton {
+    QRadioButton* Ui::TForm1::*button;
+    void (TForm1::*handler)();
+};
+
+struct FormatButton {
+    QRadioButton* Ui::TForm1::*button;
+    void (TForm1::*handler)();
+    CodeFormat format;
+};
+
+constexpr FilterButton kFilterButtons[] = {
+    {&Ui::TForm1::RadioButton_AllImg, &TForm1::RadioButton_AllImgClick},
+    {&Ui::TForm1::RadioButton_jpg, &TForm1::RadioButton_jpgClick},
+    {&Ui::TForm1::RadioButton_jpeg, &TForm1::RadioButton_jpegClick},
+    {&Ui::TForm1::RadioButton_gif, &TForm1::RadioButton_gifClick},
+    {&Ui::TForm1::RadioButton_png, &TForm1::RadioButton_pngClick},
+    {&Ui::TForm1::RadioButton_bmp, &TForm1::RadioButton_bmpClick},
+};
+
+// In the order in which the chosen format is read.
+constexpr FormatButton kFormatButtons[] = {
+    {&Ui::TForm1::RadioButton_NoStyle, &TForm1::RadioButton_NoStyleClick, CodeFormat::NoStyle},
+    {&Ui::TForm1::RadioButton_Html, &TForm1::RadioButton_HtmlClick, CodeFormat::Html},
+    {&Ui::TForm1::RadioButton_Ubb, &TForm1::RadioButton_UbbClick, CodeFormat::Ubb},
+};
 
 }  // namespace
 
@@ -86,17 +110,14 @@ void TForm1::placeNotes() {
 
 void TForm1::wireRadioButtons() {
     // Handlers run when a button turns checked, by the user or by code, never on unchecking.
-    auto wire = [this](std::string_view name) {
-        const QString objectName = QStringLiteral("RadioButton_") + utf8(name);
-        auto* button = findChild<QRadioButton*>(objectName);
-        const QByteArray handler = (objectName + QStringLiteral("Click")).toLatin1();
+    auto wire = [this](QRadioButton* button, void (TForm1::*handler)()) {
         connect(button, &QRadioButton::toggled, this, [this, button, handler](bool checked) {
             updateTabStops(qobject_cast<QGroupBox*>(button->parentWidget()));
-            if (checked) QMetaObject::invokeMethod(this, handler.constData());
+            if (checked) (this->*handler)();
         });
     };
-    for (const auto& filter : kImageFilters) wire(filter.name);
-    for (const auto& format : kCodeFormats) wire(format.name);
+    for (const auto& choice : kFilterButtons) wire((*m_ui).*choice.button, choice.handler);
+    for (const auto& choice : kFormatButtons) wire((*m_ui).*choice.button, choice.handler);
 }
 
 // Only the checked button of a group is a tab stop; a group with none checked is passed over.
@@ -154,20 +175,16 @@ void TForm1::Button1Click() {
 }
 
 CodeFormat TForm1::chosenFormat() const {
-    for (const auto& choice : kCodeFormats) {
-        const auto* button =
-            findChild<QRadioButton*>(QStringLiteral("RadioButton_") + utf8(choice.name));
-        if (button->isChecked()) return choice.format;
+    for (const auto& choice : kFormatButtons) {
+        if (((*m_ui).*choice.button)->isChecked()) return choice.format;
     }
     return CodeFormat::NoStyle;
 }
 
-void TForm1::listWithFilter(std::string_view name) {
-    const auto filter = std::find_if(kImageFilters.begin(), kImageFilters.end(),
-                                     [name](const ImageFilter& f) { return f.name == name; });
+void TForm1::listWithFilter(const ImageFilter& filter) {
     m_ui->Memo_ImgList->clear();
     const auto source = vantrel::bytesFromTexts(vantrel::memoLines(*m_ui->Memo_ImgUrlList));
-    const auto lines = BuildCodeList(source, filter->suffix, chosenFormat(),
+    const auto lines = BuildCodeList(source, filter.suffix, chosenFormat(),
                                      vantrel::bytesFromText(m_ui->Edit_ImgTitle->text()),
                                      vantrel::bytesFromText(m_ui->Edit_ImgUrl->text()));
     vantrel::setMemoLines(*m_ui->Memo_ImgList, vantrel::textsFromBytes(lines));
@@ -183,12 +200,12 @@ void TForm1::switchFormat() {
     m_ui->Memo_ImgList->clear();
 }
 
-void TForm1::RadioButton_AllImgClick() { listWithFilter("AllImg"); }
-void TForm1::RadioButton_jpgClick() { listWithFilter("jpg"); }
-void TForm1::RadioButton_jpegClick() { listWithFilter("jpeg"); }
-void TForm1::RadioButton_gifClick() { listWithFilter("gif"); }
-void TForm1::RadioButton_pngClick() { listWithFilter("png"); }
-void TForm1::RadioButton_bmpClick() { listWithFilter("bmp"); }
+void TForm1::RadioButton_AllImgClick() { listWithFilter(imageFilter("all")); }
+void TForm1::RadioButton_jpgClick() { listWithFilter(imageFilter("jpg")); }
+void TForm1::RadioButton_jpegClick() { listWithFilter(imageFilter("jpeg")); }
+void TForm1::RadioButton_gifClick() { listWithFilter(imageFilter("gif")); }
+void TForm1::RadioButton_pngClick() { listWithFilter(imageFilter("png")); }
+void TForm1::RadioButton_bmpClick() { listWithFilter(imageFilter("bmp")); }
 void TForm1::RadioButton_NoStyleClick() { switchFormat(); }
 void TForm1::RadioButton_HtmlClick() { switchFormat(); }
 void TForm1::RadioButton_UbbClick() { switchFormat(); }

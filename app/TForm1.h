@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "CodeList.h"
+#include "listing/CodeList.h"
 
 namespace Ui {
 class TForm1;
@@ -52,7 +52,7 @@ private:
     void applySettings();
     void placeNotes();
     void wireRadioButtons();
-    void listWithFilter(std::string_view name);
+    void listWithFilter(const ImageFilter& filter);
     void switchFormat();
     CodeFormat chosenFormat() const;
     void updateTabStops(QGroupBox* group);

@@ -1,13 +1,13 @@
-#include "VantrelApplication.h"
+#include "app/VantrelApplication.h"
 
 #include <QIcon>
 #include <QMessageBox>
 
 #include <exception>
 
-#include "SingleInstance.h"
-#include "Skin.h"
-#include "TForm1.h"
+#include "app/Skin.h"
+#include "app/TForm1.h"
+#include "platform/SingleInstance.h"
 
 // The skin is compiled into a static library, whose resources must be registered by hand.
 static void registerResources() { Q_INIT_RESOURCE(vantrel); }

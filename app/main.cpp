@@ -1,3 +1,3 @@
-#include "VantrelApplication.h"
+#include "app/VantrelApplication.h"
 
 int main(int argc, char** argv) { return vantrel::runVantrel(argc, argv); }

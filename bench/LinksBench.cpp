@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "GetLinks.h"
-#include "SyntheticPage.h"
+#include "bench/SyntheticPage.h"
+#include "links/GetLinks.h"
 
 namespace {
 
@@ -64,7 +64,9 @@ void PosTextFromAll(benchmark::State& state, const char* pattern) {
 void ExtractSynthetic(benchmark::State& state) {
     std::size_t links = 0;
     for (auto _ : state)
-        links = ExtractImageLinksFromPage(vantrel::bench::kSyntheticPageAddress, page()).size();
+        links = vantrel::scanImageLinks(vantrel::bench::kSyntheticPageAddress, page())
+                    .toStrings()
+                    .size();
     state.counters["links"] = static_cast<double>(links);
     report(state, {page()});
 }
@@ -88,7 +90,7 @@ void ExtractCorpus(benchmark::State& state) {
     }
     for (auto _ : state) {
         for (const auto& [address, text] : pages) {
-            benchmark::DoNotOptimize(ExtractImageLinksFromPage(address, text));
+            benchmark::DoNotOptimize(vantrel::scanImageLinks(address, text).toStrings());
         }
     }
     std::vector<std::string_view> texts;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "CodeList.h"
+#include "listing/CodeList.h"
 
 namespace {
 

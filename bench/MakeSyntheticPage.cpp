@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "SyntheticPage.h"
+#include "bench/SyntheticPage.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

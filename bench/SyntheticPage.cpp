@@ -1,4 +1,4 @@
-#include "SyntheticPage.h"
+#include "bench/SyntheticPage.h"
 
 #include <random>
 

@@ -1,4 +1,4 @@
-#include "InputFile.h"
+#include "cli/InputFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "LargeBufferAllocator.h"
+#include "links/LargeBufferAllocator.h"
 
 namespace vantrel {
 

@@ -1,15 +1,14 @@
-#include "LinksCommand.h"
+#include "cli/LinksCommand.h"
 
 #include <iostream>
 #include <optional>
 #include <stdexcept>
 
-#include "CodeList.h"
-#include "FetchPage.h"
-#include "GetLinks.h"
-#include "ImageLinkScan.h"
-#include "InputFile.h"
 #include "VantrelSettings.h"
+#include "cli/InputFile.h"
+#include "links/FetchPage.h"
+#include "links/GetLinks.h"
+#include "listing/CodeList.h"
 
 namespace vantrel {
 namespace {
@@ -89,19 +88,19 @@ Options parse(const std::vector<std::string>& args) {
 std::optional<std::string_view> chosenSuffix(const Options& options) {
     const std::string name = options.filter.value_or("all");
     for (const auto& filter : kImageFilters) {
-        if (filter.cliName == name) return filter.suffix;
+        if (filter.key == name) return filter.suffix;
     }
     throw UsageError{"unknown filter '" + name +
-                     "'; accepted: " + joinNames(kImageFilters, &ImageFilter::cliName)};
+                     "'; accepted: " + joinNames(kImageFilters, &ImageFilter::key)};
 }
 
 CodeFormat chosenFormat(const Options& options) {
     const std::string name = options.format.value_or("plain");
     for (const auto& choice : kCodeFormats) {
-        if (choice.cliName == name) return choice.format;
+        if (choice.key == name) return choice.format;
     }
     throw UsageError{"unknown format '" + name +
-                     "'; accepted: " + joinNames(kCodeFormats, &CodeFormatChoice::cliName)};
+                     "'; accepted: " + joinNames(kCodeFormats, &CodeFormatChoice::key)};
 }
 
 // Lines split at LF, a CR before it dropped; a break after the last line starts no further line.
@@ -118,7 +117,7 @@ std::vector<std::string> splitLines(std::string_view text) {
 }
 
 UniqueLinks fetchLinks(const std::string& address, std::ostream& err, bool& complete) {
-    FetchResult result = FetchPage(address);
+    FetchResult result = fetchPage(address);
     if (!result.opened) throw std::runtime_error("cannot fetch " + address + ": " + result.error);
     complete = result.complete;
     if (!complete)

@@ -1,6 +1,6 @@
 #include <iostream>
 
-#include "LinksCommand.h"
+#include "cli/LinksCommand.h"
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);

@@ -1,16 +1,16 @@
-#include "GetLinks.h"
+#include "links/GetLinks.h"
 
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <string>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-#include "ImageLinkScan.h"
-#include "PageBase.h"
+#include "links/PageBase.h"
 
 namespace vantrel {
 namespace {
@@ -100,7 +100,7 @@ Cut cutValue(std::string_view page, std::size_t from) {
     return {page.substr(start, valueEnd - start), end};
 }
 
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+bool startsWithFolded(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() &&
            PosTextFrom(prefix, text.substr(0, prefix.size()), 1) == 1;
 }
@@ -110,7 +110,7 @@ bool isWanted(std::string_view value) {
     // All three words end in a colon, which folds to nothing else: most relative values have none.
     if (value.find(':') == std::string_view::npos) return true;
     return PosTextFrom("mailto:", value, 1) == 0 && PosTextFrom("javascript:", value, 1) == 0 &&
-           !startsWithNoCase(value, "data:");
+           !startsWithFolded(value, "data:");
 }
 
 // Writes the absolute address of `value` into `address`, reusing its capacity.
@@ -131,11 +131,7 @@ void resolve(std::string_view value, const PageBase& base, std::string& address)
 UniqueLinks scanImageLinks(const std::string& pageAddress, std::string_view page) {
     const PageBase base = pageBaseOf(pageAddress);
     UniqueLinks links;
-    // Each address waits for the next two values to be cut while first its table slot, then the
-    // entry that slot names, is fetched.
-    std::string addresses[3];
-    std::uint64_t hashes[3] = {};
-    std::size_t count = 0;
+    std::string address;
     std::size_t current = 0;
     // Positions are ints: a page beyond INT_MAX bytes is scanned in its first INT_MAX bytes.
     const std::size_t scanned = std::min<std::size_t>(page.size(), INT_MAX);
@@ -147,29 +143,17 @@ UniqueLinks scanImageLinks(const std::string& pageAddress, std::string_view page
         const Cut cut = cutValue(page, static_cast<std::size_t>(src) - 1 + 4);
         current = cut.end;
         if (!isWanted(cut.value)) continue;
-        std::string& address = addresses[count % 3];
         resolve(cut.value, base, address);
-        hashes[count % 3] = UniqueLinks::hashOf(address);
-        links.fetchSlot(hashes[count % 3]);
-        if (count >= 1) links.fetchEntry(hashes[(count - 1) % 3]);
-        if (count >= 2) links.add(addresses[(count - 2) % 3], hashes[(count - 2) % 3]);
-        ++count;
+        links.addSoon(address);
     }
-    for (std::size_t k = count < 2 ? 0 : count - 2; k < count; ++k) {
-        links.add(addresses[k % 3], hashes[k % 3]);
-    }
+    links.flush();
     return links;
 }
 
 }  // namespace vantrel
 
-std::vector<std::string> ExtractImageLinksFromPage(const std::string& pageAddress,
-                                                   std::string_view page) {
-    return vantrel::scanImageLinks(pageAddress, page).toStrings();
-}
-
 std::vector<std::string> ExtractImageLinks(const std::string& address) {
     std::string page;
     DownloadPage(address, page);
-    return ExtractImageLinksFromPage(address, page);
+    return vantrel::scanImageLinks(address, page).toStrings();
 }

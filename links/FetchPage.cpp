@@ -1,4 +1,4 @@
-#include "FetchPage.h"
+#include "links/FetchPage.h"
 
 #include <curl/curl.h>
 
@@ -6,6 +6,8 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+
+#include "links/GetLinks.h"
 
 namespace vantrel {
 namespace {
@@ -20,7 +22,7 @@ struct Transfer {
     bool sawLocation = false;
 };
 
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+bool startsWithAsciiNoCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i) {
         char c = text[i];
@@ -35,14 +37,14 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
 std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
     auto& transfer = *static_cast<Transfer*>(user);
     const std::string_view line(data, size * count);
-    if (startsWithNoCase(line, "http/")) {
+    if (startsWithAsciiNoCase(line, "http/")) {
         const auto space = line.find(' ');
         transfer.status = 0;
         if (space != std::string_view::npos) {
             std::from_chars(line.data() + space + 1, line.data() + line.size(), transfer.status);
         }
         transfer.sawLocation = false;
-    } else if (startsWithNoCase(line, "location:")) {
+    } else if (startsWithAsciiNoCase(line, "location:")) {
         transfer.sawLocation = true;
     } else if (line == "\r\n" || line == "\n") {
         const bool interim = transfer.status >= 100 && transfer.status < 200;
@@ -61,7 +63,7 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
 }
 
 bool isWebAddress(const std::string& address) {
-    return startsWithNoCase(address, "http://") || startsWithNoCase(address, "https://");
+    return startsWithAsciiNoCase(address, "http://") || startsWithAsciiNoCase(address, "https://");
 }
 
 void initialiseCurlOnce() {
@@ -71,7 +73,7 @@ void initialiseCurlOnce() {
 
 }  // namespace
 
-FetchResult FetchPage(const std::string& address, const FetchOptions& options) {
+FetchResult fetchPage(const std::string& address, const FetchOptions& options) {
     Transfer transfer;
     if (!isWebAddress(address)) {
         transfer.result.error = "only http:// and https:// addresses can be fetched";
@@ -117,3 +119,8 @@ FetchResult FetchPage(const std::string& address, const FetchOptions& options) {
 }
 
 }  // namespace vantrel
+
+void DownloadPage(const std::string& address, std::string& page) {
+    vantrel::FetchResult result = vantrel::fetchPage(address);
+    if (result.opened) page = std::move(result.body);
+}

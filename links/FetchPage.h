@@ -20,6 +20,6 @@ struct FetchResult {
 // Fetches an http or https address, following up to 10 redirects (http and https only), with
 // certificates verified against the system's store and compressed bodies decoded. Proxies come
 // from http_proxy, https_proxy and no_proxy.
-FetchResult FetchPage(const std::string& address, const FetchOptions& options = {});
+FetchResult fetchPage(const std::string& address, const FetchOptions& options = {});
 
 }  // namespace vantrel

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "FoldTable.h"
+#include "links/FoldTable.h"
 
 namespace vantrel {
 namespace {

@@ -1,6 +1,6 @@
-#include "WideFoldedSearch.h"
+#include "links/WideFoldedSearch.h"
 
-#include "FoldedSearch.h"
+#include "links/FoldedSearch.h"
 
 #include <immintrin.h>
 

@@ -1,5 +1,5 @@
-#include "FoldedSearch.h"
-#include "WideFoldedSearch.h"
+#include "links/FoldedSearch.h"
+#include "links/WideFoldedSearch.h"
 
 #include <immintrin.h>
 

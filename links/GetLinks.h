@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "links/UniqueLinks.h"
+
 // Picture addresses of a web page. Byte strings throughout; nothing here knows of code pages.
 
 // First position (1-based) at or after `offset` where `pattern` occurs in `text`, ignoring the
@@ -16,10 +18,15 @@ int PosTextFrom(std::string_view pattern, std::string_view text, int offset);
 // when the transfer breaks part-way. Reports nothing; see FetchPage.h for the reason of a failure.
 void DownloadPage(const std::string& address, std::string& page);
 
-// The picture addresses named by "src=" after each "<img" of `page`, made absolute against
-// `address`, without ASCII-case-insensitive duplicates, in order of first appearance.
-std::vector<std::string> ExtractImageLinksFromPage(const std::string& address,
-                                                   std::string_view page);
-
 // Downloads `address` and scans it; an unreachable page gives an empty list.
 std::vector<std::string> ExtractImageLinks(const std::string& address);
+
+namespace vantrel {
+
+// The scan of ExtractImageLinks over a page at hand: the addresses named by "src=" after each
+// "<img" of `page`, made absolute against `pageAddress`, without ASCII-case-insensitive
+// duplicates, in order of first appearance. They stay back to back in the list's one buffer,
+// for callers that write a huge page's addresses out and need no string of their own for each.
+UniqueLinks scanImageLinks(const std::string& pageAddress, std::string_view page);
+
+}  // namespace vantrel

@@ -1,6 +1,4 @@
-#include "PageBase.h"
-
-#include "GetLinks.h"
+#include "links/PageBase.h"
 
 namespace vantrel {
 namespace {
@@ -16,8 +14,8 @@ PageBase positionalBase(std::string_view address) {
     } else {
         base.directory = std::string(address) + "/";
     }
-    const int rootEnd = PosTextFrom("/", base.directory, static_cast<int>(kFirstCountedSlash));
-    base.siteRoot = base.directory.substr(0, static_cast<std::size_t>(rootEnd));
+    const std::size_t rootSlash = base.directory.find('/', kFirstCountedSlash - 1);
+    if (rootSlash != std::string::npos) base.siteRoot = base.directory.substr(0, rootSlash + 1);
     return base;
 }
 

@@ -1,15 +1,15 @@
-#include "GetLinks.h"
+#include "links/GetLinks.h"
 
 #include <algorithm>
 #include <climits>
 
-#include "FoldedSearch.h"
+#include "links/FoldedSearch.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__) || defined(__i386__)
-#include "WideFoldedSearch.h"
+#include "links/WideFoldedSearch.h"
 #endif
 
 namespace vantrel {

@@ -1,4 +1,4 @@
-#include "UniqueLinks.h"
+#include "links/UniqueLinks.h"
 
 #include <cstring>
 
@@ -111,6 +111,28 @@ void UniqueLinks::add(std::string_view address, std::uint64_t hash) {
             equalIgnoringAsciiCase(entryAt((slot & kOffsetBits) - 1), address)) {
             return;
         }
+    }
+}
+
+void UniqueLinks::addSoon(std::string_view address) {
+    constexpr std::size_t kRing = kPendingDepth + 1;
+    const std::size_t at = (m_pendingFirst + m_pendingCount) % kRing;
+    m_pending[at].assign(address);
+    m_pendingHashes[at] = hashOf(m_pending[at]);
+    fetchSlot(m_pendingHashes[at]);
+    // The previous address's slot has had one call's time to load: start loading its entry.
+    if (m_pendingCount >= 1) fetchEntry(m_pendingHashes[(at + kRing - 1) % kRing]);
+    if (++m_pendingCount > kPendingDepth) {
+        add(m_pending[m_pendingFirst], m_pendingHashes[m_pendingFirst]);
+        m_pendingFirst = (m_pendingFirst + 1) % kRing;
+        --m_pendingCount;
+    }
+}
+
+void UniqueLinks::flush() {
+    for (; m_pendingCount > 0; --m_pendingCount) {
+        add(m_pending[m_pendingFirst], m_pendingHashes[m_pendingFirst]);
+        m_pendingFirst = (m_pendingFirst + 1) % (kPendingDepth + 1);
     }
 }
 

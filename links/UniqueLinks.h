@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "LargeBufferAllocator.h"
+#include "links/LargeBufferAllocator.h"
 
 namespace vantrel {
 
@@ -17,14 +17,14 @@ public:
     // Appends a copy of `address` unless it is empty or an entry equals it ignoring ASCII case.
     void add(std::string_view address) { add(address, hashOf(address)); }
 
-    // The same in steps, for callers with other work to do meanwhile. On big pages the table
-    // outgrows the caches, so a caller that knows an address early calls fetchSlot() with its
-    // hash, later fetchEntry() (which reads that slot, by then loaded, and starts loading the
-    // entry it names), and only then add(): both memory loads overlap the caller's work.
-    static std::uint64_t hashOf(std::string_view address);
-    void fetchSlot(std::uint64_t hash) const;
-    void fetchEntry(std::uint64_t hash) const;
-    void add(std::string_view address, std::uint64_t hash);
+    // The same for a caller with work to do between addresses, such as a scan: the address is
+    // copied and added two calls later (or by flush()), while first its table slot and then the
+    // entry that slot names are loaded. On big pages the table outgrows the caches, and both
+    // loads then overlap the caller's work instead of stalling it.
+    void addSoon(std::string_view address);
+    // Adds the addresses that addSoon() still holds. Call it before reading the list.
+    void flush();
+
     std::size_t size() const { return m_entries.size(); }
     // Entry `index`, in order of first appearance; valid until the next add.
     std::string_view operator[](std::size_t index) const { return entryAt(m_entries[index]); }
@@ -32,6 +32,19 @@ public:
     std::vector<std::string> toStrings() const;
 
 private:
+    static std::uint64_t hashOf(std::string_view address);
+    void fetchSlot(std::uint64_t hash) const;
+    void fetchEntry(std::uint64_t hash) const;
+    void add(std::string_view address, std::uint64_t hash);
+
+    // Addresses given to addSoon() and not yet added, oldest first: m_pendingCount of them,
+    // the oldest at m_pendingFirst of the ring.
+    static constexpr std::size_t kPendingDepth = 2;
+    std::string m_pending[kPendingDepth + 1];
+    std::uint64_t m_pendingHashes[kPendingDepth + 1] = {};
+    std::size_t m_pendingFirst = 0;
+    std::size_t m_pendingCount = 0;
+
     // Each entry in m_bytes: its length (4 bytes), its hash (8 bytes), its bytes.
     static constexpr std::size_t kEntryHeader = 12;
     std::string_view entryAt(std::uint64_t offset) const;

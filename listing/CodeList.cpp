@@ -1,6 +1,6 @@
-#include "CodeList.h"
+#include "listing/CodeList.h"
 
-#include "Unit_Function.h"
+#include "listing/Unit_Function.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ void appendCodeLine(std::string& out, std::string_view address, CodeFormat forma
 
 }  // namespace
 
-bool HasSuffix(std::string_view line, std::string_view suffix) {
+bool hasSuffix(std::string_view line, std::string_view suffix) {
     const std::string tail = RightPart(line, static_cast<std::uint16_t>(suffix.size()));
     if (tail.size() != suffix.size()) return false;
     for (std::size_t i = 0; i < suffix.size(); ++i) {
@@ -50,7 +50,7 @@ std::vector<std::string> BuildCodeList(const std::vector<std::string>& source,
     std::vector<std::string> lines;
     lines.reserve(source.size());
     for (const std::string& address : source) {
-        if (suffix && !HasSuffix(address, *suffix)) continue;
+        if (suffix && !hasSuffix(address, *suffix)) continue;
         lines.push_back(FormatCodeLine(address, format, title, link));
     }
     return lines;

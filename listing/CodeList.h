@@ -14,7 +14,7 @@ std::string FormatCodeLine(std::string_view address, CodeFormat format, std::str
                            std::string_view link);
 
 // Whether `line` ends with `suffix`, ASCII letters compared without case (bytes from 0x80 exact).
-bool HasSuffix(std::string_view line, std::string_view suffix);
+bool hasSuffix(std::string_view line, std::string_view suffix);
 
 // The code lines for the source lines that pass the suffix test (all of them without a suffix),
 // in source order, duplicates and blank lines kept.
@@ -24,29 +24,35 @@ std::vector<std::string> BuildCodeList(const std::vector<std::string>& source,
 
 // The file-type filters, left to right as the window shows them.
 struct ImageFilter {
-    std::string_view name;  // radio button object name suffix
-    std::string_view cliName;
+    std::string_view key;  // what the command line calls it
     std::optional<std::string_view> suffix;
 };
 
 inline constexpr std::array<ImageFilter, 6> kImageFilters = {{
-    {"AllImg", "all", std::nullopt},
-    {"jpg", "jpg", ".jpg"},
-    {"jpeg", "jpeg", ".jpeg"},
-    {"gif", "gif", ".gif"},
-    {"png", "png", ".png"},
-    {"bmp", "bmp", ".bmp"},
+    {"all", std::nullopt},
+    {"jpg", ".jpg"},
+    {"jpeg", ".jpeg"},
+    {"gif", ".gif"},
+    {"png", ".png"},
+    {"bmp", ".bmp"},
 }};
 
 // The code formats, left to right as the window shows them.
 struct CodeFormatChoice {
-    std::string_view name;  // radio button object name suffix
-    std::string_view cliName;
+    std::string_view key;  // what the command line calls it
     CodeFormat format;
 };
 
 inline constexpr std::array<CodeFormatChoice, 3> kCodeFormats = {{
-    {"NoStyle", "plain", CodeFormat::NoStyle},
-    {"Html", "html", CodeFormat::Html},
-    {"Ubb", "ubb", CodeFormat::Ubb},
+    {"plain", CodeFormat::NoStyle},
+    {"html", CodeFormat::Html},
+    {"ubb", CodeFormat::Ubb},
 }};
+
+// The filter row of `key`, looked up while compiling: a key that no row has does not compile.
+consteval const ImageFilter& imageFilter(std::string_view key) {
+    for (const ImageFilter& filter : kImageFilters) {
+        if (filter.key == key) return filter;
+    }
+    throw "no image filter has this key";
+}

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "VantrelApplication.h"
+#include "app/VantrelApplication.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);

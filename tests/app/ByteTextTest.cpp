@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ByteText.h"
+#include "app/ByteText.h"
 
 namespace {
 

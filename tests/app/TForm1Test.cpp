@@ -18,12 +18,12 @@
 #include <functional>
 #include <memory>
 
-#include "LoopbackHttpServer.h"
-#include "MemoLines.h"
-#include "NotedLabel.h"
-#include "Skin.h"
-#include "TForm1.h"
-#include "UserObserver.h"
+#include "app/MemoLines.h"
+#include "app/NotedLabel.h"
+#include "app/Skin.h"
+#include "app/TForm1.h"
+#include "tests/app/UserObserver.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "UserObserver.h"
+#include "tests/app/UserObserver.h"
 
 #include <gtest/gtest.h>
 

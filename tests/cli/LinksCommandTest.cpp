@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "LinksCommand.h"
-#include "LoopbackHttpServer.h"
+#include "cli/LinksCommand.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 namespace {
 

@@ -5,12 +5,13 @@
 #include <string>
 #include <unordered_set>
 
-#include "AsciiFold.h"
-#include "GetLinks.h"
+#include "links/GetLinks.h"
+#include "tests/support/AsciiFold.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view page(reinterpret_cast<const char*>(data), size);
-    const auto links = ExtractImageLinksFromPage("http://fuzz.example/dir/page.html", page);
+    const auto links =
+        vantrel::scanImageLinks("http://fuzz.example/dir/page.html", page).toStrings();
     std::unordered_set<std::string> folded;
     for (const std::string& link : links) {
         if (!folded.insert(vantrel::test::foldAscii(link)).second) std::abort();

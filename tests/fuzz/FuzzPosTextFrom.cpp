@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "GetLinks.h"
-#include "NaivePosTextFrom.h"
+#include "links/GetLinks.h"
+#include "tests/support/NaivePosTextFrom.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "AsciiFold.h"
-#include "GetLinks.h"
+#include "links/GetLinks.h"
+#include "tests/support/AsciiFold.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ TEST(Corpus, RealPagesGiveCleanAbsoluteAddresses) {
         std::getline(fields, address, '\t');
         const std::string page = readFile(dir / file);
         ASSERT_EQ(std::to_string(page.size()), bytes) << file;
-        const auto links = ExtractImageLinksFromPage(address, page);
+        const auto links = vantrel::scanImageLinks(address, page).toStrings();
         std::set<std::string> folded;
         for (const auto& link : links) {
             EXPECT_TRUE(folded.insert(vantrel::test::foldAscii(link)).second)

@@ -14,9 +14,9 @@
 #include <string>
 #include <thread>
 
-#include "FetchPage.h"
-#include "GetLinks.h"
-#include "LoopbackHttpServer.h"
+#include "links/FetchPage.h"
+#include "links/GetLinks.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ TEST(DownloadPage, KeepsBytesBeforeADroppedConnection) {
         connection.send("HTTP/1.1 200 OK\r\nContent-Length: 500000\r\n\r\n");
         connection.send(body);
     });
-    const vantrel::FetchResult result = vantrel::FetchPage(server.url("/"));
+    const vantrel::FetchResult result = vantrel::fetchPage(server.url("/"));
     EXPECT_TRUE(result.opened);
     EXPECT_FALSE(result.complete);
     EXPECT_FALSE(result.error.empty());
@@ -114,7 +114,7 @@ TEST(DownloadPage, StallLimitEndsTransferKeepingWhatArrived) {
     });
     vantrel::FetchOptions options;
     options.stallSeconds = 1;
-    const vantrel::FetchResult result = vantrel::FetchPage(server.url("/"), options);
+    const vantrel::FetchResult result = vantrel::fetchPage(server.url("/"), options);
     EXPECT_TRUE(result.opened);
     EXPECT_FALSE(result.complete);
     EXPECT_EQ(result.body, "first part");
@@ -145,7 +145,7 @@ TEST(DownloadPage, LeavesPageUntouchedWhenAddressCannotBeOpened) {
     for (const std::string& address :
          {refused, "ftp://127.0.0.1/x"s, "file:///etc/hostname"s, ""s, "   "s, "no address"s}) {
         EXPECT_EQ(download(address), kUntouched) << address;
-        const vantrel::FetchResult result = vantrel::FetchPage(address);
+        const vantrel::FetchResult result = vantrel::fetchPage(address);
         EXPECT_FALSE(result.opened) << address;
         EXPECT_FALSE(result.error.empty()) << address;
     }
@@ -233,7 +233,7 @@ TEST(DownloadPage, RefusesUntrustedCertificate) {
     SelfSignedTlsServer server;
     ASSERT_TRUE(server.listening());
     EXPECT_EQ(download(server.url()), kUntouched);
-    const vantrel::FetchResult result = vantrel::FetchPage(server.url());
+    const vantrel::FetchResult result = vantrel::fetchPage(server.url());
     EXPECT_FALSE(result.opened);
     EXPECT_NE(result.error.find("certificate"), std::string::npos) << result.error;
 }

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "GetLinks.h"
-#include "LoopbackHttpServer.h"
-#include "PageBase.h"
+#include "links/GetLinks.h"
+#include "links/PageBase.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ TEST(ExtractImageLinks, CutsFiltersAndResolvesValues) {
     for (const auto& c : cases) {
         const std::string page = "<p><img alt=x src=" + c.afterSrc + " border=0></p>";
         const Links want = c.want.empty() ? Links{} : Links{c.want};
-        EXPECT_EQ(ExtractImageLinksFromPage(address, page), want) << "src=" << c.afterSrc;
+        EXPECT_EQ(vantrel::scanImageLinks(address, page).toStrings(), want) << "src=" << c.afterSrc;
     }
 }
 
@@ -96,7 +96,7 @@ TEST(ExtractImageLinks, EveryByteEndsValuesAsItsClassSays) {
         };
         for (const auto& c : cases) {
             const std::string want = "abcd://host/dir/" + (c.stops ? run : c.whole);
-            EXPECT_EQ(ExtractImageLinksFromPage(address, c.page), Links{want})
+            EXPECT_EQ(vantrel::scanImageLinks(address, c.page).toStrings(), Links{want})
                 << "byte 0x" << std::hex << b << " in " << c.page;
         }
     }
@@ -136,17 +136,19 @@ TEST(ExtractImageLinks, ScansPages) {
         {"empty page", "", {}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ExtractImageLinksFromPage(address, c.page), c.want) << c.name;
+        EXPECT_EQ(vantrel::scanImageLinks(address, c.page).toStrings(), c.want) << c.name;
     }
 }
 
 TEST(ExtractImageLinks, ShortPageAddressKeepsValuesAsCut) {
-    EXPECT_EQ(ExtractImageLinksFromPage(
-                  "abc", R"(<img src="pics/a.gif"><img src="/pics/b.gif"><img src="//cdn/x.jpg">)"),
+    EXPECT_EQ(vantrel::scanImageLinks(
+                  "abc", R"(<img src="pics/a.gif"><img src="/pics/b.gif"><img src="//cdn/x.jpg">)")
+                  .toStrings(),
               (Links{"pics/a.gif", "pics/b.gif", "/cdn/x.jpg"}));
     // Without "://" in the page address, "//" values stay rooted at the site.
-    EXPECT_EQ(ExtractImageLinksFromPage("host.example/dir/page", R"(<img src="//cdn/x.jpg">)"),
-              (Links{"host.example//cdn/x.jpg"}));
+    EXPECT_EQ(
+        vantrel::scanImageLinks("host.example/dir/page", R"(<img src="//cdn/x.jpg">)").toStrings(),
+        (Links{"host.example//cdn/x.jpg"}));
 }
 
 TEST(ExtractImageLinks, DownloadsThePage) {

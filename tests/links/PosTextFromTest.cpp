@@ -3,9 +3,9 @@
 #include <random>
 #include <string>
 
-#include "FoldTable.h"
-#include "GetLinks.h"
-#include "NaivePosTextFrom.h"
+#include "links/FoldTable.h"
+#include "links/GetLinks.h"
+#include "tests/support/NaivePosTextFrom.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "AsciiFold.h"
-#include "UniqueLinks.h"
+#include "links/UniqueLinks.h"
+#include "tests/support/AsciiFold.h"
 
 namespace {
 
@@ -27,6 +27,12 @@ TEST(UniqueLinks, KeepsFirstOfEachAddressIgnoringAsciiCase) {
     vantrel::UniqueLinks links;
     for (const auto& address : added) links.add(address);
     EXPECT_EQ(links.toStrings(), want);
+
+    // Added two calls late, and the last ones by flush(), the list is the same.
+    vantrel::UniqueLinks soon;
+    for (const auto& address : added) soon.addSoon(address);
+    soon.flush();
+    EXPECT_EQ(soon.toStrings(), want);
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "CodeList.h"
-#include "Unit_Function.h"
+#include "listing/CodeList.h"
+#include "listing/Unit_Function.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ TEST(CodeList, FiltersBySuffix) {
     };
     ASSERT_EQ(std::size(cases), kImageFilters.size());
     for (std::size_t i = 0; i < kImageFilters.size(); ++i) {
-        ASSERT_EQ(kImageFilters[i].cliName, cases[i].filter);
+        ASSERT_EQ(kImageFilters[i].key, cases[i].filter);
         EXPECT_EQ(BuildCodeList(source, kImageFilters[i].suffix, CodeFormat::NoStyle, "", ""),
                   cases[i].want)
             << cases[i].filter;

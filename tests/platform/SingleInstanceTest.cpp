@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "SingleInstance.h"
+#include "platform/SingleInstance.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "FoldTable.h"
+#include "links/FoldTable.h"
 
 namespace vantrel::test {
 
