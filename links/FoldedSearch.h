@@ -1,7 +1,8 @@
 #pragma once
 
-// The search loop shared by the SSE2 and AVX2 builds of PosTextFrom. Everything here has internal
-// linkage, so each translation unit keeps the code compiled for its own instruction set.
+// The search loop shared by the SSE2, AVX2 and AVX-512 builds of PosTextFrom, and its scalar
+// tail. Everything here has internal linkage, so each translation unit keeps the code compiled
+// for its own instruction set.
 
 #include <cstddef>
 #include <cstdint>

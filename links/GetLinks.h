@@ -19,6 +19,18 @@ int PosTextFrom(std::string_view pattern, std::string_view text, int offset);
 void DownloadPage(const std::string& address, std::string& page);
 
 // Downloads `address` and scans it; an unreachable page gives an empty list.
+//
+// Where the scan departs from a plain reading of its rules, each on purpose and tested in
+// tests/links/ExtractImageLinksTest.cpp:
+// - the byte right after "src=" is examined like the rest: a leading run of blanks,
+//   backslashes and quotes is skipped, so unquoted values keep their first byte;
+// - inside a double-quoted value an apostrophe is part of the name (O'Neil.jpg), and a quote
+//   preceded by a backslash (src=\"...\" in scripts) ends the value without its backslash;
+// - rooted values are not cut after 100 bytes, in a short page address neither;
+// - a value starting with "//" takes the page's scheme when the page address has "://";
+// - "data:" values are dropped like "mailto:" and "javascript:" ones;
+// - the page directory and site root ignore the address's query and fragment;
+// - the scan ends when no "<img" remains, instead of taking one last "src=" of the page.
 std::vector<std::string> ExtractImageLinks(const std::string& address);
 
 namespace vantrel {

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -84,11 +85,22 @@ TEST_F(Window, StartState) {
     EXPECT_TRUE(m_form->statusText().isEmpty());
     EXPECT_GE(m_form->findChild<QLabel*>(QStringLiteral("StatusPanel"))->width(), 560);
 
+    // Its frame's centre is the centre of the whole desktop (the desktop's origin not added),
+    // to the pixel; a frame larger than the desktop starts at 0 instead.
     const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
-    const QSize outer = m_form->frameGeometry().size();
-    EXPECT_EQ(m_form->frameGeometry().topLeft(),
-              QPoint(std::max(0, (desktop.width() - outer.width()) / 2),
-                     std::max(0, (desktop.height() - outer.height()) / 2)));
+    const QRect frame = m_form->frameGeometry();
+    const struct {
+        int start, extent, room;
+    } axes[] = {{frame.x(), frame.width(), desktop.width()},
+                {frame.y(), frame.height(), desktop.height()}};
+    for (const auto& axis : axes) {
+        if (axis.extent > axis.room) {
+            EXPECT_EQ(axis.start, 0);
+        } else {
+            EXPECT_LE(std::abs(2 * axis.start + axis.extent - axis.room), 1)
+                << axis.start << " + " << axis.extent << " in " << axis.room;
+        }
+    }
 }
 
 // Whatever the font's blank width, each note begins at 256 across, right of its field.

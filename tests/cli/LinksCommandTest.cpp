@@ -28,25 +28,28 @@ const std::string kPage = R"(<img src="pics/a.jpg"><img src='/top/b.GIF'><img sr
 TEST(LinksCommand, PrintsSourceListOrCodeLines) {
     struct Case {
         std::vector<std::string> args;
-        std::string want;
+        std::string page, want;
     };
     const Case cases[] = {
         {{"--page", "-", "http://h.example/d/p.html"},
+         kPage,
          "http://h.example/d/pics/a.jpg\nhttp://h.example/top/b.GIF\nhttp://h.example/d/pics/"
          "c.png\n"},
         {{"--page", "-", "--filter", "gif", "http://h.example/d/p.html"},
+         kPage,
          "http://h.example/top/b.GIF\n"},
         {{"--page", "-", "--format", "ubb", "--filter", "jpg", "http://h.example/d/"},
+         kPage,
          "[img]http://h.example/d/pics/a.jpg[/img]\n"},
         {{"--page", "-", "--format", "html", "--title", "T", "--link", "http://l/", "--filter",
           "png", "http://h.example/d/"},
+         kPage,
          R"(<a href="http://l/" target="_blank"><img alt="T" src="http://h.example/d/pics/c.png" border="0" ></a><br/>)"
          "\n"},
-        {{"--page", "-", "http://h.example/nothing/"}, ""},
+        {{"--page", "-", "http://h.example/nothing/"}, "<p>none</p>", ""},
     };
     for (const auto& c : cases) {
-        const CommandRun result =
-            run(c.args, c.args.back().ends_with("nothing/") ? "<p>none</p>" : kPage);
+        const CommandRun result = run(c.args, c.page);
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.out, c.want) << c.args.back();
     }

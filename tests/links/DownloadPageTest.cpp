@@ -9,7 +9,6 @@
 #include <sys/socket.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -56,24 +55,20 @@ TEST(DownloadPage, ReturnsBodiesByteForByte) {
     const std::string big = patternedBody(200000);
     const std::string withNuls = "a\0b\0\0c"s;
     struct Case {
-        std::string_view name, response, want;
-    };
-    const std::string responses[] = {
-        LoopbackHttpServer::response("200 OK", big),
-        LoopbackHttpServer::response("200 OK", ""),
-        LoopbackHttpServer::response("200 OK", withNuls),
-        LoopbackHttpServer::response("404 Not Found", "<p>no such page</p>"),
-        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
-        "5\r\nhello\r\n7\r\n, world\r\n0\r\n\r\n",
-        LoopbackHttpServer::response("200 OK", gzipped(big), "Content-Encoding: gzip\r\n"),
+        std::string name, response, want;
     };
     const Case cases[] = {
-        {"body over 32768 bytes", responses[0], big},
-        {"empty body", responses[1], ""},
-        {"NUL bytes", responses[2], withNuls},
-        {"error status", responses[3], "<p>no such page</p>"},
-        {"chunked", responses[4], "hello, world"},
-        {"gzip", responses[5], big},
+        {"body over 32768 bytes", LoopbackHttpServer::response("200 OK", big), big},
+        {"empty body", LoopbackHttpServer::response("200 OK", ""), ""},
+        {"NUL bytes", LoopbackHttpServer::response("200 OK", withNuls), withNuls},
+        {"error status", LoopbackHttpServer::response("404 Not Found", "<p>no such page</p>"),
+         "<p>no such page</p>"},
+        {"chunked",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
+         "5\r\nhello\r\n7\r\n, world\r\n0\r\n\r\n",
+         "hello, world"},
+        {"gzip", LoopbackHttpServer::response("200 OK", gzipped(big), "Content-Encoding: gzip\r\n"),
+         big},
     };
     for (const auto& c : cases) {
         LoopbackHttpServer server(
@@ -176,19 +171,14 @@ TEST(DownloadPage, UsesProxyFromEnvironment) {
     EXPECT_EQ(secure, kUntouched);
 }
 
-// A TLS server with a certificate of its own making: the fetch must refuse it.
+// A TLS server with a certificate of its own making (made when the build was configured): the
+// fetch must refuse it.
 class SelfSignedTlsServer {
 public:
     SelfSignedTlsServer() {
-        m_dir =
-            std::filesystem::temp_directory_path() / ("vantrel-tls-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_dir);
-        const std::string key = (m_dir / "key.pem").string(), cert = (m_dir / "cert.pem").string();
-        const std::string make =
-            "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj "
-            "/CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " +
-            key + " -out " + cert + " >/dev/null 2>&1";
-        if (std::system(make.c_str()) != 0) return;
+        const std::filesystem::path dir = VANTREL_TEST_TLS_DIR;
+        const std::string key = (dir / "key.pem").string(), cert = (dir / "cert.pem").string();
+        if (!std::filesystem::exists(key) || !std::filesystem::exists(cert)) return;
         m_port = vantrel::test::unusedLoopbackPort();
         m_pid = ::fork();
         if (m_pid == 0) {
@@ -197,6 +187,7 @@ public:
                      "-cert", cert.c_str(), "-key", key.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
+        m_started = true;
         waitUntilListening();
     }
     ~SelfSignedTlsServer() {
@@ -204,8 +195,9 @@ public:
             ::kill(m_pid, SIGTERM);
             ::waitpid(m_pid, nullptr, 0);
         }
-        std::filesystem::remove_all(m_dir);
     }
+    // False when openssl was missing at configure time, so that no certificate exists.
+    bool started() const { return m_started; }
     bool listening() const { return m_listening; }
     std::string url() const { return "https://127.0.0.1:" + std::to_string(m_port) + "/"; }
 
@@ -223,14 +215,16 @@ private:
         }
     }
 
-    std::filesystem::path m_dir;
     int m_port = 0;
     pid_t m_pid = -1;
+    bool m_started = false;
     bool m_listening = false;
 };
 
 TEST(DownloadPage, RefusesUntrustedCertificate) {
     SelfSignedTlsServer server;
+    if (!server.started())
+        GTEST_SKIP() << "no test certificate: openssl was missing at configure time";
     ASSERT_TRUE(server.listening());
     EXPECT_EQ(download(server.url()), kUntouched);
     const vantrel::FetchResult result = vantrel::fetchPage(server.url());
