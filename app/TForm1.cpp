@@ -8,12 +8,19 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 
 #include <algorithm>
+#include <exception>
+#include <new>
 
 #include "VantrelSettings.h"
 #include "app/ByteText.h"
+#include "app/FetchStatus.h"
 #include "app/MemoLines.h"
 #include "app/NotedLabel.h"
 #include "links/GetLinks.h"
@@ -21,7 +28,21 @@
 
 TForm1* Form1 = nullptr;
 
+namespace vantrel {
+
+// What the fetching thread hands back: the page's addresses and how its fetch ended.
+struct FetchOutcome {
+    FetchResult result;  // without its body, which only the scan needs
+    QStringList links;
+    bool outOfMemory = false;
+    std::exception_ptr failure;  // anything else thrown, rethrown on the GUI thread
+};
+
+}  // namespace vantrel
+
 namespace {
+
+constexpr int kProgressIntervalMs = 250;
 
 constexpr int kClientWidth = 580;
 constexpr int kClientHeight = 467;
@@ -70,6 +91,21 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TFo
     m_statusPanel = new QLabel(m_ui->StatusBar1);
     m_statusPanel->setObjectName(QStringLiteral("StatusPanel"));
     m_ui->StatusBar1->addWidget(m_statusPanel, 1);
+    m_cancelButton = new QToolButton(m_ui->StatusBar1);
+    m_cancelButton->setObjectName(QStringLiteral("CancelFetch"));
+    m_cancelButton->setText(tr("取消"));
+    m_cancelButton->setToolTip(tr("取消读取 (Esc)"));
+    m_cancelButton->setAutoRaise(true);
+    m_cancelButton->setFocusPolicy(Qt::NoFocus);
+    m_cancelButton->setCursor(Qt::ArrowCursor);
+    m_ui->StatusBar1->addPermanentWidget(m_cancelButton);
+    m_cancelButton->hide();
+    connect(m_cancelButton, &QToolButton::clicked, this, &TForm1::cancelFetch);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &TForm1::cancelFetch);
+    m_progressTimer = new QTimer(this);
+    m_progressTimer->setInterval(kProgressIntervalMs);
+    connect(m_progressTimer, &QTimer::timeout, this, &TForm1::showFetchProgress);
 
     applySettings();
     placeNotes();
@@ -85,6 +121,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TFo
 }
 
 TForm1::~TForm1() {
+    // A fetch under way stops at once; its outcome, if already posted, dies with this object.
+    m_fetchThread.request_stop();
+    if (m_fetchThread.joinable()) m_fetchThread.join();
     if (Form1 == this) Form1 = nullptr;
 }
 
@@ -160,18 +199,77 @@ void TForm1::showMessage(const QString& text) {
 }
 
 void TForm1::Button1Click() {
+    if (m_fetching) return;  // one fetch at a time
     if (m_ui->Edit_Url->text().isEmpty()) {
         showMessage(QStringLiteral("图片所在网页地址不可为空."));
         return;
     }
     m_ui->Memo_ImgUrlList->clear();
-    setStatus(QStringLiteral("读取中,请稍候..."));
-    QCoreApplication::processEvents();
-    const std::string address = vantrel::bytesFromText(m_ui->Edit_Url->text());
-    vantrel::setMemoLines(*m_ui->Memo_ImgUrlList,
-                          vantrel::textsFromBytes(ExtractImageLinks(address)));
-    const auto count = vantrel::memoLines(*m_ui->Memo_ImgUrlList).size();
-    setStatus(QStringLiteral("读取完成. 连接总数: ") + QString::number(count));
+    setStatus(vantrel::FetchStatus::reading());
+    startFetch(vantrel::bytesFromText(m_ui->Edit_Url->text()));
+}
+
+void TForm1::startFetch(const std::string& address) {
+    m_fetching = true;
+    m_cancelled = false;
+    m_received = 0;
+    m_announced = 0;
+    setCursor(Qt::BusyCursor);
+    m_cancelButton->show();
+    m_progressTimer->start();
+    if (m_fetchThread.joinable()) m_fetchThread.join();  // the last one has already posted
+    m_fetchThread = std::jthread([this, address, options = m_fetchOptions](
+                                     std::stop_token stop) mutable {
+        options.stop = std::move(stop);
+        options.progress = [this](std::uint64_t received, std::uint64_t announced) {
+            m_received = received;
+            m_announced = announced;
+        };
+        auto outcome = std::make_shared<vantrel::FetchOutcome>();
+        try {
+            outcome->result = vantrel::fetchPage(address, options);
+            if (outcome->result.opened && outcome->result.problem != vantrel::FetchProblem::Cancelled) {
+                outcome->links = vantrel::textsFromBytes(
+                    vantrel::scanImageLinks(address, outcome->result.body).toStrings());
+            }
+            outcome->result.body = std::string();
+        } catch (const std::bad_alloc&) {
+            *outcome = vantrel::FetchOutcome{};
+            outcome->outOfMemory = true;
+        } catch (...) {
+            outcome->failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(
+            this, [this, outcome] { finishFetch(*outcome); }, Qt::QueuedConnection);
+    });
+}
+
+void TForm1::showFetchProgress() { setStatus(vantrel::FetchStatus::reading(m_received, m_announced)); }
+
+void TForm1::cancelFetch() {
+    if (!m_fetching) return;
+    m_cancelled = true;
+    m_fetchThread.request_stop();
+}
+
+void TForm1::finishFetch(const vantrel::FetchOutcome& outcome) {
+    m_fetching = false;
+    m_progressTimer->stop();
+    m_cancelButton->hide();
+    unsetCursor();
+    if (outcome.failure) std::rethrow_exception(outcome.failure);
+    const vantrel::FetchResult& result = outcome.result;
+    if (m_cancelled || result.problem == vantrel::FetchProblem::Cancelled) {
+        setStatus(vantrel::FetchStatus::cancelled());
+    } else if (outcome.outOfMemory) {
+        setStatus(vantrel::FetchStatus::outOfMemory());
+    } else if (!result.opened) {
+        setStatus(vantrel::FetchStatus::failed(result));
+    } else {
+        vantrel::setMemoLines(*m_ui->Memo_ImgUrlList, outcome.links);
+        const auto count = vantrel::memoLines(*m_ui->Memo_ImgUrlList).size();
+        setStatus(vantrel::FetchStatus::done(count, result, m_fetchOptions.maxBytes));
+    }
 }
 
 CodeFormat TForm1::chosenFormat() const {

@@ -3,10 +3,15 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <thread>
 
+#include "links/FetchPage.h"
 #include "listing/CodeList.h"
 
 namespace Ui {
@@ -14,9 +19,18 @@ class TForm1;
 }
 class QGroupBox;
 class QRadioButton;
+class QTimer;
+class QToolButton;
+
+namespace vantrel {
+struct FetchOutcome;
+}
 
 // The main window. Its controls hold all of the program's state: the source list, the code
 // list, the title and link, the chosen filter and format. Handlers read and write them directly.
+// A page is fetched and scanned on a thread of its own, which touches no control: its outcome
+// comes back to the GUI thread, which fills the source list. The window ends that thread when
+// it is destroyed.
 class TForm1 : public QWidget {
     Q_OBJECT
 
@@ -25,6 +39,9 @@ public:
     ~TForm1() override;
 
     QString statusText() const { return m_statusPanel->text(); }
+    bool fetching() const { return m_fetching; }
+    // Limits for the fetches that follow: by default none but the stall and connect limits.
+    void setFetchOptions(const vantrel::FetchOptions& options) { m_fetchOptions = options; }
 
 public slots:
     void Button1Click();  // fetch
@@ -43,6 +60,7 @@ public slots:
     void Label2Click();   // site label
     void Button5Click();  // update
     void FormCreate();
+    void cancelFetch();  // Esc and the status bar's cancel button
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -58,10 +76,21 @@ private:
     void updateTabStops(QGroupBox* group);
     void setStatus(const QString& text);
     void showMessage(const QString& text);
+    void startFetch(const std::string& address);
+    void showFetchProgress();
+    void finishFetch(const vantrel::FetchOutcome& outcome);
 
     std::unique_ptr<Ui::TForm1> m_ui;
     QLabel* m_statusPanel = nullptr;
+    QToolButton* m_cancelButton = nullptr;
+    QTimer* m_progressTimer = nullptr;
     bool m_placed = false;
+    vantrel::FetchOptions m_fetchOptions;
+    bool m_fetching = false;
+    bool m_cancelled = false;
+    // Written by the fetching thread, read by the progress timer.
+    std::atomic<std::uint64_t> m_received{0}, m_announced{0};
+    std::jthread m_fetchThread;
 };
 
 // The one main window, from its creation until the program ends.

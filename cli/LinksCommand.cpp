@@ -1,6 +1,8 @@
 #include "cli/LinksCommand.h"
 
+#include <charconv>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <stdexcept>
 
@@ -8,6 +10,7 @@
 #include "cli/InputFile.h"
 #include "links/FetchPage.h"
 #include "links/GetLinks.h"
+#include "links/UserInfo.h"
 #include "listing/CodeList.h"
 
 namespace vantrel {
@@ -25,18 +28,27 @@ constexpr const char* kUsage =
     "  --format FORM   write each picture as plain, html or ubb code\n"
     "  --title TEXT    alt title of html code (default: empty)\n"
     "  --link TEXT     link around html and ubb code (default: empty, no link)\n"
+    "  --max-filesize BYTES  stop reading a page after BYTES decoded bytes and list what\n"
+    "                  was read, as a partial page (default: 536870912, 512 MiB)\n"
+    "  --max-time SECONDS    give up a fetch after SECONDS, listing what arrived, as a\n"
+    "                  partial page (default: 300; 0 for no limit)\n"
     "  --help          show this help\n"
     "  --version       show the version\n"
     "\n"
     "With --filter or --format the code lines are printed instead of the addresses.\n"
-    "Exit status: 0 done, 1 an error, 2 a usage error.\n";
+    "Exit status: 0 done, 1 an error or a partial page (what arrived is still listed),\n"
+    "2 a usage error.\n";
 
 struct UsageError {
     std::string message;
 };
 
+// Long enough for any ordinary page; a server that trickles forever must not keep a script waiting.
+constexpr long kDefaultMaxSeconds = 300;
+
 struct Options {
     std::optional<std::string> address, pageFile, listFile, filter, format, title, link;
+    std::optional<std::string> maxFileSize, maxTime;
     bool help = false, version = false;
 };
 
@@ -54,6 +66,7 @@ Options parse(const std::vector<std::string>& args) {
     const std::pair<std::string_view, std::optional<std::string>*> valued[] = {
         {"--page", &options.pageFile}, {"--list", &options.listFile}, {"--filter", &options.filter},
         {"--format", &options.format}, {"--title", &options.title},   {"--link", &options.link},
+        {"--max-filesize", &options.maxFileSize}, {"--max-time", &options.maxTime},
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -103,6 +116,25 @@ CodeFormat chosenFormat(const Options& options) {
                      "'; accepted: " + joinNames(kCodeFormats, &CodeFormatChoice::key)};
 }
 
+template <class Number>
+Number wholeNumber(std::string_view name, const std::string& text) {
+    Number value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.starts_with('-'))
+        throw UsageError{std::string(name) + " needs a whole number of 0 or more, not '" + text +
+                         "'"};
+    return value;
+}
+
+FetchOptions fetchOptions(const Options& options) {
+    FetchOptions fetch;
+    fetch.maxSeconds = kDefaultMaxSeconds;
+    if (options.maxFileSize)
+        fetch.maxBytes = wholeNumber<std::size_t>("--max-filesize", *options.maxFileSize);
+    if (options.maxTime) fetch.maxSeconds = wholeNumber<long>("--max-time", *options.maxTime);
+    return fetch;
+}
+
 // Lines split at LF, a CR before it dropped; a break after the last line starts no further line.
 std::vector<std::string> splitLines(std::string_view text) {
     std::vector<std::string> lines;
@@ -116,12 +148,17 @@ std::vector<std::string> splitLines(std::string_view text) {
     return lines;
 }
 
-UniqueLinks fetchLinks(const std::string& address, std::ostream& err, bool& complete) {
-    FetchResult result = fetchPage(address);
-    if (!result.opened) throw std::runtime_error("cannot fetch " + address + ": " + result.error);
+UniqueLinks fetchLinks(const std::string& address, const FetchOptions& options, std::ostream& err,
+                       bool& complete) {
+    FetchResult result = fetchPage(address, options);
+    const std::string shown = withHiddenPassword(address);
+    if (!result.opened) throw std::runtime_error("cannot fetch " + shown + ": " + result.error);
+    if (result.httpStatus >= 400)
+        err << "vantrel-links: " << shown << ": the server answered HTTP " << result.httpStatus
+            << "\n";
     complete = result.complete;
     if (!complete)
-        err << "vantrel-links: " << address << ": transfer ended early: " << result.error << "\n";
+        err << "vantrel-links: " << shown << ": transfer ended early: " << result.error << "\n";
     return scanImageLinks(address, result.body);
 }
 
@@ -151,6 +188,7 @@ int runLinksCommand(const std::vector<std::string>& args, std::istream& in, std:
         }
         const auto suffix = chosenSuffix(options);
         const CodeFormat format = chosenFormat(options);
+        const FetchOptions fetch = fetchOptions(options);
         const bool coded = options.filter || options.format;
         bool complete = true;
         std::vector<std::string> source;
@@ -162,7 +200,7 @@ int runLinksCommand(const std::vector<std::string>& args, std::istream& in, std:
             const UniqueLinks links =
                 options.pageFile
                     ? scanImageLinks(*options.address, InputFile(*options.pageFile, in).bytes())
-                    : fetchLinks(*options.address, err, complete);
+                    : fetchLinks(*options.address, fetch, err, complete);
             // The plain list goes out straight from the scan's buffer: no string per address.
             if (!coded) {
                 writeLines(links, out);
@@ -181,6 +219,9 @@ int runLinksCommand(const std::vector<std::string>& args, std::istream& in, std:
         return 2;
     } catch (const std::runtime_error& error) {
         err << "vantrel-links: " << error.what() << "\n";
+        return 1;
+    } catch (const std::bad_alloc&) {
+        err << "vantrel-links: out of memory\n";
         return 1;
     }
 }

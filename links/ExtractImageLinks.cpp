@@ -11,6 +11,7 @@
 #endif
 
 #include "links/PageBase.h"
+#include "links/UserInfo.h"
 
 namespace vantrel {
 namespace {
@@ -129,7 +130,8 @@ void resolve(std::string_view value, const PageBase& base, std::string& address)
 }  // namespace
 
 UniqueLinks scanImageLinks(const std::string& pageAddress, std::string_view page) {
-    const PageBase base = pageBaseOf(pageAddress);
+    // The password of the page address must not end up in the code the user pastes elsewhere.
+    const PageBase base = pageBaseOf(withoutUserInfo(pageAddress));
     UniqueLinks links;
     std::string address;
     std::size_t current = 0;

@@ -2,9 +2,13 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string_view>
 
 #include "links/GetLinks.h"
@@ -15,11 +19,19 @@ namespace {
 constexpr long kPieceSize = 32768;
 constexpr long kMaxRedirects = 10;
 constexpr const char* kAgent = "Internet Explorer 6.0";
+// curl_multi_poll returns at least this often to let the loop check its deadline.
+constexpr std::chrono::milliseconds kLongestWait{1000};
+
+using Clock = std::chrono::steady_clock;
 
 struct Transfer {
+    explicit Transfer(const FetchOptions& options) : options(options) {}
+    const FetchOptions& options;
     FetchResult result;
     long status = 0;
     bool sawLocation = false;
+    // Set by a callback that stopped the transfer, or by the loop around it.
+    FetchProblem stoppedBy = FetchProblem::None;
 };
 
 bool startsWithAsciiNoCase(std::string_view text, std::string_view prefix) {
@@ -55,11 +67,51 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
     return size * count;
 }
 
+// Grows by doubling up to half the cap, then straight to the cap: each move copies at most half
+// the cap, so the old and the new block together never hold more than the cap in touched pages.
+void reserveFor(std::string& body, std::size_t needed, std::size_t cap) {
+    if (needed <= body.capacity()) return;
+    std::size_t next = std::max(needed, body.capacity() * 2);
+    if (next > cap / 2) next = std::max(needed, cap);
+    body.reserve(next);
+}
+
+// Returning less than it was given stops the transfer; nothing may be thrown into libcurl.
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto& transfer = *static_cast<Transfer*>(user);
+    const std::size_t length = size * count;
+    std::string& body = transfer.result.body;
     transfer.result.opened = true;
-    transfer.result.body.append(data, size * count);
-    return size * count;
+    const std::size_t kept = std::min(length, transfer.options.maxBytes - body.size());
+    try {
+        reserveFor(body, body.size() + kept, transfer.options.maxBytes);
+        body.append(data, kept);
+    } catch (const std::bad_alloc&) {
+        transfer.stoppedBy = FetchProblem::OutOfMemory;
+        return 0;
+    }
+    if (kept < length) {
+        transfer.stoppedBy = FetchProblem::TooLarge;
+        return 0;
+    }
+    return length;
+}
+
+int onProgress(void* user, curl_off_t announced, curl_off_t received, curl_off_t, curl_off_t) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    if (!transfer.options.progress) return 0;
+    try {
+        transfer.options.progress(static_cast<std::uint64_t>(std::max<curl_off_t>(received, 0)),
+                                  static_cast<std::uint64_t>(std::max<curl_off_t>(announced, 0)));
+    } catch (const std::bad_alloc&) {
+        transfer.stoppedBy = FetchProblem::OutOfMemory;
+        return 1;
+    } catch (...) {
+        transfer.stoppedBy = FetchProblem::Broken;
+        transfer.result.error = "the progress report failed";
+        return 1;
+    }
+    return 0;
 }
 
 bool isWebAddress(const std::string& address) {
@@ -71,23 +123,61 @@ void initialiseCurlOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-}  // namespace
+struct CodeProblem {
+    CURLcode code;
+    FetchProblem problem;
+};
 
-FetchResult fetchPage(const std::string& address, const FetchOptions& options) {
-    Transfer transfer;
-    if (!isWebAddress(address)) {
-        transfer.result.error = "only http:// and https:// addresses can be fetched";
-        return transfer.result;
+constexpr CodeProblem kCodeProblems[] = {
+    {CURLE_UNSUPPORTED_PROTOCOL, FetchProblem::BadAddress},
+    {CURLE_URL_MALFORMAT, FetchProblem::BadAddress},
+    {CURLE_COULDNT_RESOLVE_PROXY, FetchProblem::HostNotFound},
+    {CURLE_COULDNT_RESOLVE_HOST, FetchProblem::HostNotFound},
+    {CURLE_COULDNT_CONNECT, FetchProblem::ConnectFailed},
+    {CURLE_PEER_FAILED_VERIFICATION, FetchProblem::CertificateRefused},
+    {CURLE_SSL_ISSUER_ERROR, FetchProblem::CertificateRefused},
+    {CURLE_SSL_PINNEDPUBKEYNOTMATCH, FetchProblem::CertificateRefused},
+    {CURLE_SSL_INVALIDCERTSTATUS, FetchProblem::CertificateRefused},
+    {CURLE_SSL_CONNECT_ERROR, FetchProblem::TlsFailed},
+    {CURLE_SSL_CERTPROBLEM, FetchProblem::TlsFailed},
+    {CURLE_SSL_CIPHER, FetchProblem::TlsFailed},
+    {CURLE_SSL_CACERT_BADFILE, FetchProblem::TlsFailed},
+    {CURLE_TOO_MANY_REDIRECTS, FetchProblem::TooManyRedirects},
+    {CURLE_OPERATION_TIMEDOUT, FetchProblem::TimedOut},
+    {CURLE_OUT_OF_MEMORY, FetchProblem::OutOfMemory},
+};
+
+FetchProblem problemOf(CURLcode code, CURL* handle) {
+    for (const auto& row : kCodeProblems) {
+        if (row.code != code) continue;
+        if (row.problem != FetchProblem::ConnectFailed) return row.problem;
+        long osError = 0;
+        curl_easy_getinfo(handle, CURLINFO_OS_ERRNO, &osError);
+        return osError == ECONNREFUSED ? FetchProblem::Refused : FetchProblem::ConnectFailed;
     }
-    initialiseCurlOnce();
-    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(),
-                                                                   &curl_easy_cleanup);
-    if (!curl) {
-        transfer.result.error = "the HTTP client could not be started";
-        return transfer.result;
+    return FetchProblem::Broken;
+}
+
+// The English reason of a stop that the transfer's own callbacks or loop decided.
+std::string ownReason(FetchProblem problem, const FetchOptions& options) {
+    switch (problem) {
+        case FetchProblem::TooLarge:
+            return "the page passed the size limit of " + std::to_string(options.maxBytes) +
+                   " bytes; the part before it is kept";
+        case FetchProblem::TimeLimit:
+            return "the fetch passed the time limit of " + std::to_string(options.maxSeconds) +
+                   " s";
+        case FetchProblem::Cancelled:
+            return "cancelled";
+        case FetchProblem::OutOfMemory:
+            return "out of memory";
+        default:
+            return {};
     }
-    CURL* handle = curl.get();
-    char errorText[CURL_ERROR_SIZE] = {};
+}
+
+void configure(CURL* handle, const std::string& address, const FetchOptions& options,
+               Transfer& transfer, char* errorText) {
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
     curl_easy_setopt(handle, CURLOPT_USERAGENT, kAgent);
@@ -107,15 +197,82 @@ FetchResult fetchPage(const std::string& address, const FetchOptions& options) {
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &onBody);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &onProgress);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
+}
 
-    const CURLcode code = curl_easy_perform(handle);
-    if (code == CURLE_OK) {
-        transfer.result.opened = true;
-        transfer.result.complete = true;
-    } else {
-        transfer.result.error = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
+// Drives the transfer until it ends, a stop is requested or the time limit passes. The multi
+// interface lets a stop request wake the wait at once instead of at libcurl's next timeout.
+CURLcode run(CURLM* multi, Transfer& transfer) {
+    const FetchOptions& options = transfer.options;
+    const auto deadline = options.maxSeconds > 0
+                              ? Clock::now() + std::chrono::seconds(options.maxSeconds)
+                              : Clock::time_point::max();
+    const std::stop_callback wake(options.stop, [multi] { curl_multi_wakeup(multi); });
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) return CURLE_FAILED_INIT;
+        if (running == 0) break;
+        if (options.stop.stop_requested()) {
+            transfer.stoppedBy = FetchProblem::Cancelled;
+            return CURLE_ABORTED_BY_CALLBACK;
+        }
+        const auto now = Clock::now();
+        if (now >= deadline) {
+            transfer.stoppedBy = FetchProblem::TimeLimit;
+            return CURLE_ABORTED_BY_CALLBACK;
+        }
+        const auto wait = std::min<Clock::duration>(kLongestWait, deadline - now);
+        const auto waitMs = std::chrono::ceil<std::chrono::milliseconds>(wait).count();
+        curl_multi_poll(multi, nullptr, 0, static_cast<int>(waitMs), nullptr);
     }
-    return transfer.result;
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+        if (message->msg == CURLMSG_DONE) return message->data.result;
+    }
+    return CURLE_FAILED_INIT;
+}
+
+}  // namespace
+
+FetchResult fetchPage(const std::string& address, const FetchOptions& options) {
+    Transfer transfer(options);
+    if (!isWebAddress(address)) {
+        transfer.result.problem = FetchProblem::NotWebAddress;
+        transfer.result.error = "only http:// and https:// addresses can be fetched";
+        return transfer.result;
+    }
+    initialiseCurlOnce();
+    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(),
+                                                                   &curl_easy_cleanup);
+    const std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(),
+                                                                      &curl_multi_cleanup);
+    if (!curl || !multi) {
+        transfer.result.problem = FetchProblem::Broken;
+        transfer.result.error = "the HTTP client could not be started";
+        return transfer.result;
+    }
+    CURL* handle = curl.get();
+    char errorText[CURL_ERROR_SIZE] = {};
+    configure(handle, address, options, transfer, errorText);
+    curl_multi_add_handle(multi.get(), handle);
+    const CURLcode code = run(multi.get(), transfer);
+    curl_multi_remove_handle(multi.get(), handle);
+
+    FetchResult& result = transfer.result;
+    if (result.opened) curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.httpStatus);
+    if (code == CURLE_OK) {
+        result.opened = true;
+        result.complete = true;
+    } else if (transfer.stoppedBy != FetchProblem::None) {
+        result.problem = transfer.stoppedBy;
+        if (result.error.empty()) result.error = ownReason(transfer.stoppedBy, options);
+    } else {
+        result.problem = problemOf(code, handle);
+        result.error = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
+    }
+    return std::move(result);
 }
 
 }  // namespace vantrel

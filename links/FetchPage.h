@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <stop_token>
 #include <string>
 
 namespace vantrel {
@@ -8,18 +12,51 @@ struct FetchOptions {
     long connectTimeoutSeconds = 30;
     // The transfer ends, keeping what arrived, when under 1 byte/s for this long.
     long stallSeconds = 30;
+    // Decoded body bytes kept at most: past them the transfer stops (FetchProblem::TooLarge)
+    // with the first `maxBytes` kept. Counting decoded bytes bounds compression bombs too.
+    std::size_t maxBytes = std::size_t{512} << 20;
+    // The whole fetch ends after this long (FetchProblem::TimeLimit), keeping what arrived;
+    // 0 for no limit.
+    long maxSeconds = 0;
+    // A stop request ends the fetch at once (FetchProblem::Cancelled), from any thread.
+    std::stop_token stop;
+    // Called on the fetching thread, often: bytes received on the wire so far and the length
+    // the server announced (0 when it announced none). It must not throw.
+    std::function<void(std::uint64_t received, std::uint64_t announced)> progress;
+};
+
+// Why a fetch did not deliver the whole page.
+enum class FetchProblem {
+    None,              // the whole body arrived
+    NotWebAddress,     // not an http:// or https:// address
+    BadAddress,        // malformed, or redirected to another kind of address
+    HostNotFound,      // the host (or the proxy) name does not resolve
+    Refused,           // the server refused the connection
+    ConnectFailed,     // the server could not be reached
+    CertificateRefused,
+    TlsFailed,         // the secure connection could not be set up
+    TooManyRedirects,
+    TimedOut,          // no answer, or the transfer stalled, within the limits
+    TimeLimit,         // FetchOptions::maxSeconds passed
+    TooLarge,          // FetchOptions::maxBytes passed; the body holds the first maxBytes
+    Cancelled,
+    OutOfMemory,
+    Broken,            // any other failure of the network, the server or its encoding
 };
 
 struct FetchResult {
     bool opened = false;    // a response began: `body` holds every body byte received
     bool complete = false;  // the whole body arrived
     std::string body;
-    std::string error;  // why the fetch failed or stopped early; empty when complete
+    FetchProblem problem = FetchProblem::None;
+    std::string error;     // why the fetch failed or stopped early, in English; empty when complete
+    long httpStatus = 0;   // of the last response, 0 when none began
 };
 
 // Fetches an http or https address, following up to 10 redirects (http and https only), with
 // certificates verified against the system's store and compressed bodies decoded. Proxies come
-// from http_proxy, https_proxy and no_proxy.
+// from http_proxy, https_proxy and no_proxy. User information in the address is sent to its
+// host only. Throws nothing but std::bad_alloc, and that only outside the transfer.
 FetchResult fetchPage(const std::string& address, const FetchOptions& options = {});
 
 }  // namespace vantrel

@@ -11,12 +11,17 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QElapsedTimer>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <memory>
 
 #include "app/MemoLines.h"
@@ -24,6 +29,7 @@
 #include "app/Skin.h"
 #include "app/TForm1.h"
 #include "tests/app/UserObserver.h"
+#include "tests/support/HostileResponses.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 namespace {
@@ -48,6 +54,14 @@ protected:
     QPlainTextEdit* codeList() { return control<QPlainTextEdit>("Memo_ImgList"); }
     QRadioButton* radio(const char* name) { return control<QRadioButton>(name); }
     void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    // Generous: a fetch that never ends shows as a failure, not as a hung test.
+    bool waitForFetch(int timeoutMs = 20000) {
+        return QTest::qWaitFor([&] { return !m_form->fetching(); }, timeoutMs);
+    }
+    void startFetch(const std::string& address) {
+        control<QLineEdit>("Edit_Url")->setText(QString::fromStdString(address));
+        click(control<QPushButton>("Button1"));
+    }
     QStringList checkedFilters() {
         QStringList names;
         for (auto* b : control<QGroupBox>("GroupBox2")->findChildren<QRadioButton*>()) {
@@ -199,6 +213,7 @@ TEST_F(Window, FetchShowsProgressAndCount) {
         sourceDuringFetch = sourceList()->toPlainText();
     });
     click(control<QPushButton>("Button1"));
+    ASSERT_TRUE(waitForFetch());
     EXPECT_EQ(statusDuringFetch, QStringLiteral("读取中,请稍候..."));
     EXPECT_EQ(sourceDuringFetch, QString());
     EXPECT_EQ(vantrel::memoLines(*sourceList()),
@@ -207,12 +222,131 @@ TEST_F(Window, FetchShowsProgressAndCount) {
                                QStringLiteral("\u00E9t\u00E9.jpg")}));
     EXPECT_EQ(m_form->statusText(), QStringLiteral("读取完成. 连接总数: 2"));
     EXPECT_EQ(vantrel::memoText(*codeList()), QStringLiteral("\r\n"));  // untouched
+}
 
-    control<QLineEdit>("Edit_Url")
-        ->setText(QStringLiteral("http://127.0.0.1:%1/").arg(vantrel::test::unusedLoopbackPort()));
-    click(control<QPushButton>("Button1"));
-    EXPECT_TRUE(sourceList()->toPlainText().isEmpty());
-    EXPECT_EQ(m_form->statusText(), QStringLiteral("读取完成. 连接总数: 0"));
+// A page that cannot be opened says why and lists nothing; one that opened lists what arrived
+// and tells an error status or a cut after the count.
+TEST_F(Window, FetchFailuresSayWhy) {
+    using vantrel::test::Connection;
+    using vantrel::test::LoopbackHttpServer;
+    const std::string picture = R"(<img src="/p/one.gif">)";
+    struct Case {
+        const char* name;
+        std::function<void(Connection&)> respond;  // none: the address is fetched as it stands
+        std::string address;
+        QString status;
+        int listed;
+    };
+    const Case cases[] = {
+        {"refused", {},
+         "http://127.0.0.1:" + std::to_string(vantrel::test::unusedLoopbackPort()) + "/",
+         "无法打开页面: 连接被拒绝", 0},
+        {"not http", {}, "ftp://127.0.0.1/", "无法打开页面: 不是 http 或 https 地址", 0},
+        {"blanks", {}, "   ", "无法打开页面: 不是 http 或 https 地址", 0},
+        {"never answers", [](Connection& c) { c.stall(); }, "", "无法打开页面: 服务器无应答", 0},
+        {"redirect loop",
+         [](Connection& c) {
+             c.send(LoopbackHttpServer::response("302 Found", "", "Location: /\r\n"));
+         },
+         "", "无法打开页面: 重定向次数过多", 0},
+        {"error status",
+         [&](Connection& c) { c.send(LoopbackHttpServer::response("404 Not Found", picture)); },
+         "", "读取完成. 连接总数: 1 (HTTP 404)", 1},
+        {"dropped",
+         [&](Connection& c) {
+             c.send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + picture);
+         },
+         "", "读取完成. 连接总数: 1 (页面未读完: 连接中断)", 1},
+        {"stalled",
+         [&](Connection& c) {
+             c.send("HTTP/1.1 500 Oops\r\nContent-Length: 1000\r\n\r\n" + picture);
+             c.stall();
+         },
+         "", "读取完成. 连接总数: 1 (HTTP 500, 页面未读完: 服务器停止发送)", 1},
+        {"endless",
+         [&](Connection& c) { vantrel::test::sendEndlessBody(c, picture + std::string(5000, ' ')); },
+         "", "读取完成. 连接总数: 1 (页面未读完: 页面超过大小上限 1.0 MB)", 1},
+        {"gzip bomb", [](Connection& c) { vantrel::test::sendGzipBomb(c, std::uint64_t{1} << 30); },
+         "", "读取完成. 连接总数: 0 (页面未读完: 页面超过大小上限 1.0 MB)", 0},
+    };
+    vantrel::FetchOptions options;
+    options.stallSeconds = 1;
+    options.maxBytes = std::size_t{1} << 20;
+    m_form->setFetchOptions(options);
+    for (const auto& c : cases) {
+        vantrel::setMemoLines(*sourceList(), {"http://h/old.gif"});
+        if (c.respond) {
+            LoopbackHttpServer server([&](const std::string&, Connection& k) { c.respond(k); });
+            startFetch(server.url("/"));
+            ASSERT_TRUE(waitForFetch()) << c.name;
+        } else {
+            startFetch(c.address);
+            ASSERT_TRUE(waitForFetch()) << c.name;
+        }
+        EXPECT_EQ(m_form->statusText(), c.status) << c.name;
+        EXPECT_EQ(vantrel::memoLines(*sourceList()).size(), c.listed) << c.name;
+    }
+}
+
+// While a page drips in, the window answers, shows the bytes received and their share, keeps
+// a busy cursor and starts no second fetch; Esc and the cancel button each end it, listing none.
+TEST_F(Window, SlowFetchShowsProgressAndCanBeCancelled) {
+    std::atomic<int> requests{0};
+    const std::string body = R"(<img src="/p/one.gif">)" + std::string(2000, ' ');
+    vantrel::test::LoopbackHttpServer server(
+        [&](const std::string&, vantrel::test::Connection& c) {
+            ++requests;
+            vantrel::test::dripBody(c, body, std::chrono::milliseconds(10));
+        });
+    QApplication::setActiveWindow(m_form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_form.get()));
+    auto* cancelButton = control<QToolButton>("CancelFetch");
+    EXPECT_FALSE(cancelButton->isVisible());
+    const std::function<void()> cancels[] = {
+        [&] { QTest::keyClick(m_form.get(), Qt::Key_Escape); },
+        [&] { click(cancelButton); },
+    };
+    for (const auto& cancel : cancels) {
+        requests = 0;
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start(10);
+        startFetch(server.url("/page.html"));
+        EXPECT_TRUE(m_form->fetching());
+        EXPECT_EQ(m_form->cursor().shape(), Qt::BusyCursor);
+        EXPECT_TRUE(cancelButton->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_form->statusText().contains(u'%'); }, 20000))
+            << m_form->statusText().toStdString();
+        EXPECT_TRUE(m_form->statusText().startsWith(QStringLiteral("读取中,请稍候... 已接收 ")))
+            << m_form->statusText().toStdString();
+        EXPECT_GT(ticks, 5);  // the GUI thread ran its timer while the page arrived
+        click(control<QPushButton>("Button1"));
+        cancel();
+        ASSERT_TRUE(waitForFetch());
+        EXPECT_EQ(requests.load(), 1);
+        EXPECT_EQ(m_form->statusText(), QStringLiteral("已取消"));
+        EXPECT_TRUE(sourceList()->toPlainText().isEmpty());
+        EXPECT_NE(m_form->cursor().shape(), Qt::BusyCursor);
+        EXPECT_FALSE(cancelButton->isVisible());
+    }
+}
+
+// Closing the window during a fetch ends it at once; the time is reported, not judged.
+TEST_F(Window, ExitDuringFetchEndsAtOnce) {
+    vantrel::test::LoopbackHttpServer server(
+        [&](const std::string&, vantrel::test::Connection& c) {
+            vantrel::test::dripBody(c, std::string(1000, ' '), std::chrono::milliseconds(500));
+        });
+    startFetch(server.url("/"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_form->statusText().contains(u'%'); }, 20000));
+    QElapsedTimer clock;
+    clock.start();
+    click(control<QPushButton>("Button4"));
+    m_form.reset();
+    std::cout << "window closed and its fetch ended " << clock.elapsed() << " ms after exit\n";
+    EXPECT_LT(clock.elapsed(), 10000);
+    m_form = std::make_unique<TForm1>();
 }
 
 TEST_F(Window, EmptyAddressOnlyShowsMessage) {

@@ -58,12 +58,14 @@ std::string readRequestHead(int fd, const std::atomic<bool>& stopping) {
 
 }  // namespace
 
-void Connection::send(std::string_view bytes) {
+bool Connection::send(std::string_view bytes) {
     while (!bytes.empty()) {
+        if (m_stopping) return false;
         const ssize_t sent = ::send(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent <= 0) return;
+        if (sent <= 0) return false;
         bytes.remove_prefix(static_cast<std::size_t>(sent));
     }
+    return !m_stopping;
 }
 
 void Connection::stall() {

@@ -13,9 +13,11 @@ class Connection {
 public:
     explicit Connection(int socket, const std::atomic<bool>& stopping)
         : m_socket(socket), m_stopping(stopping) {}
-    void send(std::string_view bytes);
+    // False once the client has gone or the server is stopping; the rest is then dropped.
+    bool send(std::string_view bytes);
     // Keeps the connection open and silent until the server stops.
     void stall();
+    bool stopping() const { return m_stopping; }
 
 private:
     int m_socket;
