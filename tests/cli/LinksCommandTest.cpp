@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/LinksCommand.h"
+#include "tests/support/HostileResponses.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 namespace {
@@ -105,6 +108,68 @@ TEST(LinksCommand, ReportsErrors) {
     }
     EXPECT_NE(run({"--help"}).out.find("--filter"), std::string::npos);
     EXPECT_EQ(run({"--version"}).out.rfind("vantrel-links ", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A page cut by a limit prints what arrived and warns with exit status 1; a password never
+// shows; an error status is told but, as ever, lists the body with status 0.
+TEST(LinksCommand, FetchLimitsAndFailuresOfThePage) {
+    using vantrel::test::Connection;
+    using vantrel::test::LoopbackHttpServer;
+    const std::string picture = R"(<img src="/p/one.gif">)";
+    struct Case {
+        std::vector<std::string> options;
+        std::function<void(Connection&)> respond;
+        int status;
+        bool listed;
+        std::string errorPart;
+    };
+    const Case cases[] = {
+        {{"--max-filesize", "1000"},
+         [&](Connection& c) { vantrel::test::sendEndlessBody(c, picture + std::string(500, ' ')); },
+         1, true, "size limit of 1000 bytes"},
+        {{"--max-filesize", "1000"},
+         [](Connection& c) { vantrel::test::sendGzipBomb(c, std::uint64_t{1} << 30); }, 1, false,
+         "size limit of 1000 bytes"},
+        {{"--max-time", "1"},
+         [&](Connection& c) {
+             vantrel::test::dripBody(c, picture + std::string(1000, ' '),
+                                     std::chrono::milliseconds(20));
+         },
+         1, true, "time limit of 1 s"},
+        {{}, [&](Connection& c) { c.send(LoopbackHttpServer::response("404 Not Found", picture)); },
+         0, true, "HTTP 404"},
+    };
+    for (const auto& c : cases) {
+        LoopbackHttpServer server([&](const std::string&, Connection& k) { c.respond(k); });
+        std::vector<std::string> args = c.options;
+        args.push_back(server.url("/"));
+        const CommandRun result = run(args);
+        EXPECT_EQ(result.status, c.status) << c.errorPart << ": " << result.err;
+        EXPECT_EQ(result.out, c.listed ? server.url("/p/one.gif") + "\n" : "") << c.errorPart;
+        EXPECT_NE(result.err.find(c.errorPart), std::string::npos) << result.err;
+    }
+
+    const std::string refused =
+        "http://user:secret@127.0.0.1:" + std::to_string(vantrel::test::unusedLoopbackPort()) + "/";
+    const CommandRun withPassword = run({refused});
+    EXPECT_EQ(withPassword.status, 1);
+    EXPECT_NE(withPassword.err.find("http://user:***@127.0.0.1:"), std::string::npos)
+        << withPassword.err;
+    EXPECT_EQ(withPassword.err.find("secret"), std::string::npos) << withPassword.err;
+
+    for (const auto& bad : std::vector<std::vector<std::string>>{
+             {"--max-filesize", "lots", "http://h/"},
+             {"--max-time", "-1", "http://h/"},
+             {"--max-time", "1s", "http://h/"},
+         }) {
+        const CommandRun result = run(bad);
+        EXPECT_EQ(result.status, 2) << bad[1];
+        EXPECT_NE(result.err.find("needs a whole number"), std::string::npos) << result.err;
+    }
 }
 
 }  // namespace
