@@ -229,6 +229,7 @@ TEST(DownloadPage, RefusesUntrustedCertificate) {
     EXPECT_EQ(download(server.url()), kUntouched);
     const vantrel::FetchResult result = vantrel::fetchPage(server.url());
     EXPECT_FALSE(result.opened);
+    EXPECT_EQ(result.problem, vantrel::FetchProblem::CertificateRefused);
     EXPECT_NE(result.error.find("certificate"), std::string::npos) << result.error;
 }
 

@@ -1,5 +1,6 @@
 // A hostile HTTP server on 127.0.0.1 for measurements by hand and for end-to-end scripts:
-// prints its address, then serves until its standard input closes.
+// prints its address, then the request line of each request, and serves until its standard
+// input closes.
 // Usage: vantrel-hostile-server endless|gzip-bomb|drip|silent
 #include <chrono>
 #include <iostream>
@@ -30,7 +31,10 @@ int main(int argc, char** argv) {
         std::cerr << "usage: vantrel-hostile-server endless|gzip-bomb|drip|silent\n";
         return 2;
     }
-    LoopbackHttpServer server(handler);
+    LoopbackHttpServer server([&handler](const std::string& head, Connection& c) {
+        std::cout << "request: " << head.substr(0, head.find("\r\n")) << std::endl;
+        handler(head, c);
+    });
     std::cout << server.url("/page.html") << std::endl;
     std::string ignored;
     while (std::getline(std::cin, ignored)) {
