@@ -28,8 +28,6 @@ QString FetchStatus::done(qsizetype count, const FetchResult& result, std::size_
 
 QString FetchStatus::cancelled() { return tr("已取消"); }
 
-QString FetchStatus::outOfMemory() { return tr("无法读取页面: 内存不足"); }
-
 QString FetchStatus::reason(const FetchResult& result, std::size_t cap) {
     switch (result.problem) {
         case FetchProblem::NotWebAddress:

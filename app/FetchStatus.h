@@ -22,8 +22,6 @@ public:
     // and the reason it is partial, when it is either; `cap` is the size limit it was read with.
     static QString done(qsizetype count, const FetchResult& result, std::size_t cap);
     static QString cancelled();
-    // Memory ran out while the page was fetched or scanned.
-    static QString outOfMemory();
 
 private:
     static QString reason(const FetchResult& result, std::size_t cap = 0);

@@ -34,7 +34,6 @@ namespace vantrel {
 struct FetchOutcome {
     FetchResult result;  // without its body, which only the scan needs
     QStringList links;
-    bool outOfMemory = false;
     std::exception_ptr failure;  // anything else thrown, rethrown on the GUI thread
 };
 
@@ -218,33 +217,38 @@ void TForm1::startFetch(const std::string& address) {
     m_cancelButton->show();
     m_progressTimer->start();
     if (m_fetchThread.joinable()) m_fetchThread.join();  // the last one has already posted
-    m_fetchThread = std::jthread([this, address, options = m_fetchOptions](
-                                     std::stop_token stop) mutable {
-        options.stop = std::move(stop);
-        options.progress = [this](std::uint64_t received, std::uint64_t announced) {
-            m_received = received;
-            m_announced = announced;
-        };
-        auto outcome = std::make_shared<vantrel::FetchOutcome>();
-        try {
-            outcome->result = vantrel::fetchPage(address, options);
-            if (outcome->result.opened && outcome->result.problem != vantrel::FetchProblem::Cancelled) {
-                outcome->links = vantrel::textsFromBytes(
-                    vantrel::scanImageLinks(address, outcome->result.body).toStrings());
+    m_fetchThread =
+        std::jthread([this, address, options = m_fetchOptions](std::stop_token stop) mutable {
+            options.stop = std::move(stop);
+            options.progress = [this](std::uint64_t received, std::uint64_t announced) {
+                m_received = received;
+                m_announced = announced;
+            };
+            auto outcome = std::make_shared<vantrel::FetchOutcome>();
+            try {
+                outcome->result = vantrel::fetchPage(address, options);
+                if (outcome->result.opened &&
+                    outcome->result.problem != vantrel::FetchProblem::Cancelled) {
+                    outcome->links = vantrel::textsFromBytes(
+                        vantrel::scanImageLinks(address, outcome->result.body).toStrings());
+                }
+                outcome->result.body = std::string();
+            } catch (const std::bad_alloc&) {
+                // The page, or its list, did not fit: nothing of it is shown, and the program goes
+                // on.
+                *outcome = vantrel::FetchOutcome{};
+                outcome->result.problem = vantrel::FetchProblem::OutOfMemory;
+            } catch (...) {
+                outcome->failure = std::current_exception();
             }
-            outcome->result.body = std::string();
-        } catch (const std::bad_alloc&) {
-            *outcome = vantrel::FetchOutcome{};
-            outcome->outOfMemory = true;
-        } catch (...) {
-            outcome->failure = std::current_exception();
-        }
-        QMetaObject::invokeMethod(
-            this, [this, outcome] { finishFetch(*outcome); }, Qt::QueuedConnection);
-    });
+            QMetaObject::invokeMethod(
+                this, [this, outcome] { finishFetch(*outcome); }, Qt::QueuedConnection);
+        });
 }
 
-void TForm1::showFetchProgress() { setStatus(vantrel::FetchStatus::reading(m_received, m_announced)); }
+void TForm1::showFetchProgress() {
+    setStatus(vantrel::FetchStatus::reading(m_received, m_announced));
+}
 
 void TForm1::cancelFetch() {
     if (!m_fetching) return;
@@ -261,8 +265,6 @@ void TForm1::finishFetch(const vantrel::FetchOutcome& outcome) {
     const vantrel::FetchResult& result = outcome.result;
     if (m_cancelled || result.problem == vantrel::FetchProblem::Cancelled) {
         setStatus(vantrel::FetchStatus::cancelled());
-    } else if (outcome.outOfMemory) {
-        setStatus(vantrel::FetchStatus::outOfMemory());
     } else if (!result.opened) {
         setStatus(vantrel::FetchStatus::failed(result));
     } else {

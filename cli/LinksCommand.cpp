@@ -64,9 +64,14 @@ std::string joinNames(auto const& table, auto member) {
 Options parse(const std::vector<std::string>& args) {
     Options options;
     const std::pair<std::string_view, std::optional<std::string>*> valued[] = {
-        {"--page", &options.pageFile}, {"--list", &options.listFile}, {"--filter", &options.filter},
-        {"--format", &options.format}, {"--title", &options.title},   {"--link", &options.link},
-        {"--max-filesize", &options.maxFileSize}, {"--max-time", &options.maxTime},
+        {"--page", &options.pageFile},
+        {"--list", &options.listFile},
+        {"--filter", &options.filter},
+        {"--format", &options.format},
+        {"--title", &options.title},
+        {"--link", &options.link},
+        {"--max-filesize", &options.maxFileSize},
+        {"--max-time", &options.maxTime},
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];

@@ -27,21 +27,21 @@ struct FetchOptions {
 
 // Why a fetch did not deliver the whole page.
 enum class FetchProblem {
-    None,              // the whole body arrived
-    NotWebAddress,     // not an http:// or https:// address
-    BadAddress,        // malformed, or redirected to another kind of address
-    HostNotFound,      // the host (or the proxy) name does not resolve
-    Refused,           // the server refused the connection
-    ConnectFailed,     // the server could not be reached
+    None,           // the whole body arrived
+    NotWebAddress,  // not an http:// or https:// address
+    BadAddress,     // malformed, or redirected to another kind of address
+    HostNotFound,   // the host (or the proxy) name does not resolve
+    Refused,        // the server refused the connection
+    ConnectFailed,  // the server could not be reached
     CertificateRefused,
-    TlsFailed,         // the secure connection could not be set up
+    TlsFailed,  // the secure connection could not be set up
     TooManyRedirects,
-    TimedOut,          // no answer, or the transfer stalled, within the limits
-    TimeLimit,         // FetchOptions::maxSeconds passed
-    TooLarge,          // FetchOptions::maxBytes passed; the body holds the first maxBytes
+    TimedOut,   // no answer, or the transfer stalled, within the limits
+    TimeLimit,  // FetchOptions::maxSeconds passed
+    TooLarge,   // FetchOptions::maxBytes passed; the body holds the first maxBytes
     Cancelled,
     OutOfMemory,
-    Broken,            // any other failure of the network, the server or its encoding
+    Broken,  // any other failure of the network, the server or its encoding
 };
 
 struct FetchResult {
@@ -49,8 +49,8 @@ struct FetchResult {
     bool complete = false;  // the whole body arrived
     std::string body;
     FetchProblem problem = FetchProblem::None;
-    std::string error;     // why the fetch failed or stopped early, in English; empty when complete
-    long httpStatus = 0;   // of the last response, 0 when none began
+    std::string error;    // why the fetch failed or stopped early, in English; empty when complete
+    long httpStatus = 0;  // of the last response, 0 when none began
 };
 
 // Fetches an http or https address, following up to 10 redirects (http and https only), with

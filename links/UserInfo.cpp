@@ -6,9 +6,9 @@ namespace vantrel {
 namespace {
 
 struct UserInfo {
-    std::size_t begin = 0;     // first byte after "://"
-    std::size_t end = 0;       // just past the '@'; equal to begin when there is none
-    std::size_t colon = 0;     // the colon before the password; equal to end when there is none
+    std::size_t begin = 0;  // first byte after "://"
+    std::size_t end = 0;    // just past the '@'; equal to begin when there is none
+    std::size_t colon = 0;  // the colon before the password; equal to end when there is none
 };
 
 UserInfo userInfoOf(std::string_view address) {

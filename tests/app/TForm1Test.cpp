@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -11,7 +12,6 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStatusBar>
-#include <QElapsedTimer>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -238,9 +238,11 @@ TEST_F(Window, FetchFailuresSayWhy) {
         int listed;
     };
     const Case cases[] = {
-        {"refused", {},
+        {"refused",
+         {},
          "http://127.0.0.1:" + std::to_string(vantrel::test::unusedLoopbackPort()) + "/",
-         "无法打开页面: 连接被拒绝", 0},
+         "无法打开页面: 连接被拒绝",
+         0},
         {"not http", {}, "ftp://127.0.0.1/", "无法打开页面: 不是 http 或 https 地址", 0},
         {"blanks", {}, "   ", "无法打开页面: 不是 http 或 https 地址", 0},
         {"never answers", [](Connection& c) { c.stall(); }, "", "无法打开页面: 服务器无应答", 0},
@@ -250,8 +252,8 @@ TEST_F(Window, FetchFailuresSayWhy) {
          },
          "", "无法打开页面: 重定向次数过多", 0},
         {"error status",
-         [&](Connection& c) { c.send(LoopbackHttpServer::response("404 Not Found", picture)); },
-         "", "读取完成. 连接总数: 1 (HTTP 404)", 1},
+         [&](Connection& c) { c.send(LoopbackHttpServer::response("404 Not Found", picture)); }, "",
+         "读取完成. 连接总数: 1 (HTTP 404)", 1},
         {"dropped",
          [&](Connection& c) {
              c.send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + picture);
@@ -264,7 +266,9 @@ TEST_F(Window, FetchFailuresSayWhy) {
          },
          "", "读取完成. 连接总数: 1 (HTTP 500, 页面未读完: 服务器停止发送)", 1},
         {"endless",
-         [&](Connection& c) { vantrel::test::sendEndlessBody(c, picture + std::string(5000, ' ')); },
+         [&](Connection& c) {
+             vantrel::test::sendEndlessBody(c, picture + std::string(5000, ' '));
+         },
          "", "读取完成. 连接总数: 1 (页面未读完: 页面超过大小上限 1.0 MB)", 1},
         {"gzip bomb", [](Connection& c) { vantrel::test::sendGzipBomb(c, std::uint64_t{1} << 30); },
          "", "读取完成. 连接总数: 0 (页面未读完: 页面超过大小上限 1.0 MB)", 0},
@@ -293,11 +297,10 @@ TEST_F(Window, FetchFailuresSayWhy) {
 TEST_F(Window, SlowFetchShowsProgressAndCanBeCancelled) {
     std::atomic<int> requests{0};
     const std::string body = R"(<img src="/p/one.gif">)" + std::string(2000, ' ');
-    vantrel::test::LoopbackHttpServer server(
-        [&](const std::string&, vantrel::test::Connection& c) {
-            ++requests;
-            vantrel::test::dripBody(c, body, std::chrono::milliseconds(10));
-        });
+    vantrel::test::LoopbackHttpServer server([&](const std::string&, vantrel::test::Connection& c) {
+        ++requests;
+        vantrel::test::dripBody(c, body, std::chrono::milliseconds(10));
+    });
     QApplication::setActiveWindow(m_form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_form.get()));
     auto* cancelButton = control<QToolButton>("CancelFetch");
@@ -334,10 +337,9 @@ TEST_F(Window, SlowFetchShowsProgressAndCanBeCancelled) {
 
 // Closing the window during a fetch ends it at once; the time is reported, not judged.
 TEST_F(Window, ExitDuringFetchEndsAtOnce) {
-    vantrel::test::LoopbackHttpServer server(
-        [&](const std::string&, vantrel::test::Connection& c) {
-            vantrel::test::dripBody(c, std::string(1000, ' '), std::chrono::milliseconds(500));
-        });
+    vantrel::test::LoopbackHttpServer server([&](const std::string&, vantrel::test::Connection& c) {
+        vantrel::test::dripBody(c, std::string(1000, ' '), std::chrono::milliseconds(500));
+    });
     startFetch(server.url("/"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_form->statusText().contains(u'%'); }, 20000));
     QElapsedTimer clock;

@@ -130,18 +130,27 @@ TEST(LinksCommand, FetchLimitsAndFailuresOfThePage) {
     const Case cases[] = {
         {{"--max-filesize", "1000"},
          [&](Connection& c) { vantrel::test::sendEndlessBody(c, picture + std::string(500, ' ')); },
-         1, true, "size limit of 1000 bytes"},
+         1,
+         true,
+         "size limit of 1000 bytes"},
         {{"--max-filesize", "1000"},
-         [](Connection& c) { vantrel::test::sendGzipBomb(c, std::uint64_t{1} << 30); }, 1, false,
+         [](Connection& c) { vantrel::test::sendGzipBomb(c, std::uint64_t{1} << 30); },
+         1,
+         false,
          "size limit of 1000 bytes"},
         {{"--max-time", "1"},
          [&](Connection& c) {
              vantrel::test::dripBody(c, picture + std::string(1000, ' '),
                                      std::chrono::milliseconds(20));
          },
-         1, true, "time limit of 1 s"},
-        {{}, [&](Connection& c) { c.send(LoopbackHttpServer::response("404 Not Found", picture)); },
-         0, true, "HTTP 404"},
+         1,
+         true,
+         "time limit of 1 s"},
+        {{},
+         [&](Connection& c) { c.send(LoopbackHttpServer::response("404 Not Found", picture)); },
+         0,
+         true,
+         "HTTP 404"},
     };
     for (const auto& c : cases) {
         LoopbackHttpServer server([&](const std::string&, Connection& k) { c.respond(k); });

@@ -153,7 +153,8 @@ TEST(FetchLimits, EachFailureHasItsReason) {
          "", FetchProblem::TooManyRedirects, false, 0},
         {"redirect to a file",
          [](Connection& c) {
-             c.send(LoopbackHttpServer::response("302 Found", "", "Location: file:///etc/passwd\r\n"));
+             c.send(
+                 LoopbackHttpServer::response("302 Found", "", "Location: file:///etc/passwd\r\n"));
          },
          "", FetchProblem::BadAddress, false, 0},
         {"error status",

@@ -44,14 +44,15 @@ TEST(UserInfo, SentToTheHostButNeverListed) {
     EXPECT_NE(head.find("\r\nAuthorization: Basic dXNlcjpzZWNyZXQ=\r\n"), std::string::npos)
         << head;
 
-    const auto links = vantrel::scanImageLinks(
-        address,
-        R"(<img src="pics/a.jpg"><img src="/top/b.gif"><img src="//cdn.example/c.png">)"
-        R"(<img src="http://other.example/d.bmp">)")
-                           .toStrings();
-    EXPECT_EQ(links, (std::vector<std::string>{base + "d/pics/a.jpg", base + "top/b.gif",
-                                               "http://cdn.example/c.png",
-                                               "http://other.example/d.bmp"}));
+    const auto links =
+        vantrel::scanImageLinks(
+            address,
+            R"(<img src="pics/a.jpg"><img src="/top/b.gif"><img src="//cdn.example/c.png">)"
+            R"(<img src="http://other.example/d.bmp">)")
+            .toStrings();
+    EXPECT_EQ(links,
+              (std::vector<std::string>{base + "d/pics/a.jpg", base + "top/b.gif",
+                                        "http://cdn.example/c.png", "http://other.example/d.bmp"}));
 }
 
 }  // namespace

@@ -19,7 +19,9 @@ int main(int argc, char** argv) {
         const std::string piece(std::size_t{64} << 10, 'a');
         handler = [piece](const std::string&, Connection& c) { sendEndlessBody(c, piece); };
     } else if (mode == "gzip-bomb") {
-        handler = [](const std::string&, Connection& c) { sendGzipBomb(c, std::uint64_t{2} << 30); };
+        handler = [](const std::string&, Connection& c) {
+            sendGzipBomb(c, std::uint64_t{2} << 30);
+        };
     } else if (mode == "drip") {
         const std::string body(100000, 'a');
         handler = [body](const std::string&, Connection& c) {
