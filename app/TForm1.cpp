@@ -43,6 +43,27 @@ namespace {
 
 constexpr int kProgressIntervalMs = 250;
 
+// Runs on the fetching thread, so it touches no control.
+vantrel::FetchOutcome fetchAndScan(const std::string& address,
+                                   const vantrel::FetchOptions& options) {
+    vantrel::FetchOutcome outcome;
+    try {
+        outcome.result = vantrel::fetchPage(address, options);
+        if (outcome.result.opened && outcome.result.problem != vantrel::FetchProblem::Cancelled) {
+            outcome.links = vantrel::textsFromBytes(
+                vantrel::scanImageLinks(address, outcome.result.body).toStrings());
+        }
+        outcome.result.body = std::string();
+    } catch (const std::bad_alloc&) {
+        // The page or its list did not fit: none of it is shown, and the program goes on.
+        outcome = vantrel::FetchOutcome{};
+        outcome.result.problem = vantrel::FetchProblem::OutOfMemory;
+    } catch (...) {
+        outcome.failure = std::current_exception();
+    }
+    return outcome;
+}
+
 constexpr int kClientWidth = 580;
 constexpr int kClientHeight = 467;
 constexpr int kNoteLeft = 256;  // where the notes beside the option fields begin, in their box
@@ -224,23 +245,7 @@ void TForm1::startFetch(const std::string& address) {
                 m_received = received;
                 m_announced = announced;
             };
-            auto outcome = std::make_shared<vantrel::FetchOutcome>();
-            try {
-                outcome->result = vantrel::fetchPage(address, options);
-                if (outcome->result.opened &&
-                    outcome->result.problem != vantrel::FetchProblem::Cancelled) {
-                    outcome->links = vantrel::textsFromBytes(
-                        vantrel::scanImageLinks(address, outcome->result.body).toStrings());
-                }
-                outcome->result.body = std::string();
-            } catch (const std::bad_alloc&) {
-                // The page, or its list, did not fit: nothing of it is shown, and the program goes
-                // on.
-                *outcome = vantrel::FetchOutcome{};
-                outcome->result.problem = vantrel::FetchProblem::OutOfMemory;
-            } catch (...) {
-                outcome->failure = std::current_exception();
-            }
+            auto outcome = std::make_shared<vantrel::FetchOutcome>(fetchAndScan(address, options));
             QMetaObject::invokeMethod(
                 this, [this, outcome] { finishFetch(*outcome); }, Qt::QueuedConnection);
         });

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <iostream>
+#include <limits>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -29,7 +30,8 @@ constexpr const char* kUsage =
     "  --title TEXT    alt title of html code (default: empty)\n"
     "  --link TEXT     link around html and ubb code (default: empty, no link)\n"
     "  --max-filesize BYTES  stop reading a page after BYTES decoded bytes and list what\n"
-    "                  was read, as a partial page (default: 536870912, 512 MiB)\n"
+    "                  was read, as a partial page (default: 536870912, 512 MiB; 0 for\n"
+    "                  no limit)\n"
     "  --max-time SECONDS    give up a fetch after SECONDS, listing what arrived, as a\n"
     "                  partial page (default: 300; 0 for no limit)\n"
     "  --help          show this help\n"
@@ -134,8 +136,10 @@ Number wholeNumber(std::string_view name, const std::string& text) {
 FetchOptions fetchOptions(const Options& options) {
     FetchOptions fetch;
     fetch.maxSeconds = kDefaultMaxSeconds;
-    if (options.maxFileSize)
-        fetch.maxBytes = wholeNumber<std::size_t>("--max-filesize", *options.maxFileSize);
+    if (options.maxFileSize) {
+        const auto bytes = wholeNumber<std::size_t>("--max-filesize", *options.maxFileSize);
+        fetch.maxBytes = bytes == 0 ? std::numeric_limits<std::size_t>::max() : bytes;
+    }
     if (options.maxTime) fetch.maxSeconds = wholeNumber<long>("--max-time", *options.maxTime);
     return fetch;
 }
