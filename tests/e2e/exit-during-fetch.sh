@@ -39,17 +39,23 @@ done
 [ -n "$window" ] || { echo "no vantrel window appeared" >&2; exit 1; }
 
 # Without a window manager the keys go to the window under the pointer. Window coordinates:
-# the address field around 200,53, the fetch button (Button1) around 501,53.
-xdotool mousemove --window "$window" 200 53 click 1
-sleep 0.3
-xdotool key ctrl+a
-xdotool type --delay 5 "$url"
-xdotool mousemove --window "$window" 501 53 click 1
-for _ in $(seq 1 100); do
-    grep -q '^request: ' "$runtime/server.log" && break
-    sleep 0.1
+# the address field around 200,53, the fetch button (Button1) around 501,53. A window that
+# has only just appeared may miss the first clicks on a busy machine: up to three tries.
+started=
+for _ in 1 2 3; do
+    sleep 0.5
+    xdotool mousemove --window "$window" 200 53 click 1
+    sleep 0.3
+    xdotool key ctrl+a
+    xdotool type --delay 5 "$url"
+    xdotool mousemove --window "$window" 501 53 click 1
+    for _ in $(seq 1 50); do
+        grep -q '^request: ' "$runtime/server.log" && started=yes && break
+        sleep 0.1
+    done
+    [ -n "$started" ] && break
 done
-grep -q '^request: ' "$runtime/server.log" || { echo "the fetch did not start" >&2; exit 1; }
+[ -n "$started" ] || { echo "the fetch did not start" >&2; exit 1; }
 sleep 1
 
 # The exit button (Button4) lies at 336,416 in the window, 75 by 25.
