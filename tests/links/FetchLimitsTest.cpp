@@ -43,6 +43,8 @@ TEST(FetchLimits, CapStopsEndlessBodiesAndBombsKeepingTheFirstPart) {
         {"endless body", [&](Connection& c) { vantrel::test::sendEndlessBody(c, piece); }, 'a'},
         {"gzip bomb", [](Connection& c) { vantrel::test::sendGzipBomb(c, std::uint64_t{1} << 30); },
          '\0'},
+        {"zstd bomb", [](Connection& c) { vantrel::test::sendZstdBomb(c, std::uint64_t{8} << 30); },
+         '\0'},
     };
     for (const auto& c : cases) {
         const FetchResult result = fetchFrom(c.respond, options);

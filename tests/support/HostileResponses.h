@@ -18,6 +18,9 @@ void sendEndlessBody(Connection& connection, std::string_view piece);
 // sent (about a thousandth of that on the wire), so that no bomb is ever stored.
 void sendGzipBomb(Connection& connection, std::uint64_t decodedBytes);
 
+// The same in zstd: a frame of run-length blocks, each 4 bytes for 128 KiB of zeros.
+void sendZstdBomb(Connection& connection, std::uint64_t decodedBytes);
+
 // A 200 response announcing `body`'s length, then sending it one byte per `pause`.
 void dripBody(Connection& connection, std::string_view body, std::chrono::milliseconds pause);
 

@@ -1,7 +1,7 @@
 // A hostile HTTP server on 127.0.0.1 for measurements by hand and for end-to-end scripts:
 // prints its address, then the request line of each request, and serves until its standard
 // input closes.
-// Usage: vantrel-hostile-server endless|gzip-bomb|drip|silent
+// Usage: vantrel-hostile-server endless|gzip-bomb|zstd-bomb|drip|silent
 #include <chrono>
 #include <iostream>
 #include <string>
@@ -22,6 +22,10 @@ int main(int argc, char** argv) {
         handler = [](const std::string&, Connection& c) {
             sendGzipBomb(c, std::uint64_t{2} << 30);
         };
+    } else if (mode == "zstd-bomb") {
+        handler = [](const std::string&, Connection& c) {
+            sendZstdBomb(c, std::uint64_t{8} << 30);
+        };
     } else if (mode == "drip") {
         const std::string body(100000, 'a');
         handler = [body](const std::string&, Connection& c) {
@@ -30,7 +34,7 @@ int main(int argc, char** argv) {
     } else if (mode == "silent") {
         handler = [](const std::string&, Connection& c) { c.stall(); };
     } else {
-        std::cerr << "usage: vantrel-hostile-server endless|gzip-bomb|drip|silent\n";
+        std::cerr << "usage: vantrel-hostile-server endless|gzip-bomb|zstd-bomb|drip|silent\n";
         return 2;
     }
     LoopbackHttpServer server([&handler](const std::string& head, Connection& c) {
