@@ -151,6 +151,11 @@ TEST(LinksCommand, FetchLimitsAndFailuresOfThePage) {
          0,
          true,
          "HTTP 404"},
+        {{"--max-filesize", "0"},  // no limit
+         [&](Connection& c) { c.send(LoopbackHttpServer::response("200 OK", picture)); },
+         0,
+         true,
+         ""},
     };
     for (const auto& c : cases) {
         LoopbackHttpServer server([&](const std::string&, Connection& k) { c.respond(k); });
