@@ -21,7 +21,8 @@ struct FetchOptions {
     // A stop request ends the fetch at once (FetchProblem::Cancelled), from any thread.
     std::stop_token stop;
     // Called on the fetching thread, often: bytes received on the wire so far and the length
-    // the server announced (0 when it announced none). It must not throw.
+    // the server announced (0 when it announced none). Anything it throws ends the fetch
+    // (std::bad_alloc as OutOfMemory, the rest as Broken) and never passes through libcurl.
     std::function<void(std::uint64_t received, std::uint64_t announced)> progress;
 };
 

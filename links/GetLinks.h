@@ -15,7 +15,8 @@ int PosTextFrom(std::string_view pattern, std::string_view text, int offset);
 
 // Fetches `address` (http or https). When the address cannot be opened `page` is left as the
 // caller passed it; once a response has begun `page` becomes every body byte received, also
-// when the transfer breaks part-way. Reports nothing; see FetchPage.h for the reason of a failure.
+// when the transfer breaks part-way, up to fetchPage's default limits (512 MiB decoded). Reports
+// nothing; see FetchPage.h for the reason of a failure.
 void DownloadPage(const std::string& address, std::string& page);
 
 // Downloads `address` and scans it; an unreachable page gives an empty list.
