@@ -348,7 +348,6 @@ TEST_F(Window, ExitDuringFetchEndsAtOnce) {
     m_form.reset();
     std::cout << "window closed and its fetch ended " << clock.elapsed() << " ms after exit\n";
     EXPECT_LT(clock.elapsed(), 10000);
-    m_form = std::make_unique<TForm1>();
 }
 
 TEST_F(Window, EmptyAddressOnlyShowsMessage) {
