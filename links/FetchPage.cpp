@@ -23,6 +23,7 @@ constexpr const char* kAgent = "Internet Explorer 6.0";
 constexpr std::chrono::milliseconds kLongestWait{1000};
 
 using Clock = std::chrono::steady_clock;
+constexpr std::chrono::seconds kLongestLimit{std::int64_t{1} << 32};
 
 struct Transfer {
     explicit Transfer(const FetchOptions& options) : options(options) {}
@@ -206,9 +207,10 @@ void configure(CURL* handle, const std::string& address, const FetchOptions& opt
 // interface lets a stop request wake the wait at once instead of at libcurl's next timeout.
 CURLcode run(CURLM* multi, Transfer& transfer) {
     const FetchOptions& options = transfer.options;
-    const auto deadline = options.maxSeconds > 0
-                              ? Clock::now() + std::chrono::seconds(options.maxSeconds)
-                              : Clock::time_point::max();
+    // Limits beyond the clock's range (some 290 years) mean none, as 0 does.
+    const bool limited = options.maxSeconds > 0 && options.maxSeconds < kLongestLimit.count();
+    const auto deadline = limited ? Clock::now() + std::chrono::seconds(options.maxSeconds)
+                                  : Clock::time_point::max();
     const std::stop_callback wake(options.stop, [multi] { curl_multi_wakeup(multi); });
     for (;;) {
         int running = 0;

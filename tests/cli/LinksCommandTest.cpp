@@ -151,6 +151,11 @@ TEST(LinksCommand, FetchLimitsAndFailuresOfThePage) {
          0,
          true,
          "HTTP 404"},
+        {{"--max-time", "9223372037"},  // beyond the clock's range: no limit
+         [&](Connection& c) { c.send(LoopbackHttpServer::response("200 OK", picture)); },
+         0,
+         true,
+         ""},
         {{"--max-filesize", "0"},  // no limit
          [&](Connection& c) { c.send(LoopbackHttpServer::response("200 OK", picture)); },
          0,
