@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/FloodPage.h"
 #include "bench/SyntheticPage.h"
 #include "links/GetLinks.h"
 
@@ -98,12 +99,28 @@ void ExtractCorpus(benchmark::State& state) {
     report(state, texts);
 }
 
+// A page crafted against the duplicate table's hash, and one of random addresses of the same
+// count and length: with a keyed hash both take about the same time.
+void ExtractCrafted(benchmark::State& state, std::string (*make)(int)) {
+    const std::string page = make(static_cast<int>(state.range(0)));
+    std::size_t links = 0;
+    for (auto _ : state) links = vantrel::scanImageLinks("http://flood.example/", page).size();
+    state.counters["links"] = static_cast<double>(links);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+}
+
 BENCHMARK(Memchr)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PosTextFromAll, img, "<img")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PosTextFromAll, src, "src=")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PosTextFromAll, absent, "<zq~")->Unit(benchmark::kMillisecond);
 BENCHMARK(ExtractSynthetic)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExtractCorpus)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ExtractCrafted, flood, vantrel::bench::makeFloodPage)
+    ->DenseRange(10, 14, 2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ExtractCrafted, random, vantrel::bench::makeRandomPage)
+    ->DenseRange(10, 14, 2)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include "cli/LinksCommand.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <iostream>
 #include <limits>
 #include <new>
@@ -47,6 +49,17 @@ struct UsageError {
 
 // Long enough for any ordinary page; a server that trickles forever must not keep a script waiting.
 constexpr long kDefaultMaxSeconds = 300;
+
+// Output that did not reach its file: errno of the failed write.
+struct WriteError {
+    int error;
+};
+
+// Throws WriteError once `out` has failed. Called right after each write, while errno still
+// tells why: a full disk must not pass for success.
+void checkWritten(std::ostream& out) {
+    if (!out) throw WriteError{errno};
+}
 
 struct Options {
     std::optional<std::string> address, pageFile, listFile, filter, format, title, link;
@@ -177,8 +190,16 @@ void writeLines(const Lines& lines, std::ostream& out) {
         const std::string_view line = lines[i];
         out.write(line.data(), static_cast<std::streamsize>(line.size()));
         out.put('\n');
+        checkWritten(out);
     }
     out.flush();
+    checkWritten(out);
+}
+
+void writeText(std::string_view text, std::ostream& out) {
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+    checkWritten(out);
 }
 
 }  // namespace
@@ -188,11 +209,11 @@ int runLinksCommand(const std::vector<std::string>& args, std::istream& in, std:
     try {
         const Options options = parse(args);
         if (options.help) {
-            out << kUsage;
+            writeText(kUsage, out);
             return 0;
         }
         if (options.version) {
-            out << "vantrel-links " << settings::kProgramVersion << "\n";
+            writeText(std::string("vantrel-links ") + settings::kProgramVersion + "\n", out);
             return 0;
         }
         const auto suffix = chosenSuffix(options);
@@ -231,6 +252,15 @@ int runLinksCommand(const std::vector<std::string>& args, std::istream& in, std:
         return 1;
     } catch (const std::bad_alloc&) {
         err << "vantrel-links: out of memory\n";
+        return 1;
+    } catch (const WriteError& failure) {
+        // A reader that went away (| head with SIGPIPE ignored) needs no message; the shell's
+        // usual SIGPIPE ends the program quietly before it gets here.
+        if (failure.error != EPIPE) {
+            err << "vantrel-links: write error";
+            if (failure.error != 0) err << ": " << std::strerror(failure.error);
+            err << "\n";
+        }
         return 1;
     }
 }

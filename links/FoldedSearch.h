@@ -1,8 +1,7 @@
 #pragma once
 
-// The search loop shared by the SSE2, AVX2 and AVX-512 builds of PosTextFrom, and its scalar
-// tail. Everything here has internal linkage, so each translation unit keeps the code compiled
-// for its own instruction set.
+// The folded search loops behind every SearchKernel row. Everything here has internal linkage,
+// so each translation unit keeps the code compiled for its own instruction set.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +11,7 @@
 namespace vantrel {
 namespace {
 
-inline constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
+inline constexpr std::size_t kNotFound = SIZE_MAX;
 
 // The other byte of a byte's case pair, or the byte itself when it has none.
 inline constexpr std::array<std::uint8_t, 256> kOtherCase = [] {

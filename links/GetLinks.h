@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "links/SearchKernel.h"
 #include "links/UniqueLinks.h"
 
 // Picture addresses of a web page. Byte strings throughout; nothing here knows of code pages.
@@ -40,6 +41,9 @@ namespace vantrel {
 // "<img" of `page`, made absolute against `pageAddress`, without ASCII-case-insensitive
 // duplicates, in order of first appearance. They stay back to back in the list's one buffer,
 // for callers that write a huge page's addresses out and need no string of their own for each.
-UniqueLinks scanImageLinks(const std::string& pageAddress, std::string_view page);
+// Pages of any size are scanned whole. `kernel` runs the searches; the result never depends on
+// which one does.
+UniqueLinks scanImageLinks(const std::string& pageAddress, std::string_view page,
+                           const SearchKernel& kernel = chosenSearchKernel());
 
 }  // namespace vantrel

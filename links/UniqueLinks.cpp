@@ -1,6 +1,9 @@
 #include "links/UniqueLinks.h"
 
+#include <chrono>
 #include <cstring>
+#include <exception>
+#include <random>
 
 namespace vantrel {
 namespace {
@@ -22,21 +25,66 @@ std::uint64_t loadWord(const char* bytes, std::size_t count) {
     return word;
 }
 
+struct HashKey {
+    std::uint64_t k0, k1;
+};
+
+HashKey drawKey() {
+    try {
+        std::random_device device;
+        const auto word = [&device] { return (std::uint64_t{device()} << 32) | device(); };
+        return {word(), word()};
+    } catch (const std::exception&) {
+        // No source of randomness at all: the clock and where the loader put us still differ.
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        return {static_cast<std::uint64_t>(now), reinterpret_cast<std::uintptr_t>(&drawKey)};
+    }
+}
+
+// Drawn once per process: with a hash anyone can compute, a page can be crafted whose addresses
+// all land in one run of the table, and each new one then walks the whole run.
+const HashKey& processKey() {
+    static const HashKey key = drawKey();
+    return key;
+}
+
+constexpr std::uint64_t rotate(std::uint64_t x, int bits) { return (x << bits) | (x >> (64 - bits)); }
+
+struct SipState {
+    std::uint64_t v0, v1, v2, v3;
+
+    void round() {
+        v0 += v1;
+        v1 = rotate(v1, 13) ^ v0;
+        v0 = rotate(v0, 32);
+        v2 += v3;
+        v3 = rotate(v3, 16) ^ v2;
+        v0 += v3;
+        v3 = rotate(v3, 21) ^ v0;
+        v2 += v1;
+        v1 = rotate(v1, 17) ^ v2;
+        v2 = rotate(v2, 32);
+    }
+    void absorb(std::uint64_t word) {
+        v3 ^= word;
+        round();
+        v0 ^= word;
+    }
+};
+
+// SipHash-1-3 of the ASCII-folded text under the process key: keyed, so no page knows where its
+// addresses land, and cheap enough for the short texts of addresses.
 std::uint64_t foldedHash(std::string_view text) {
-    std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ text.size();
+    const HashKey& key = processKey();
+    SipState state{key.k0 ^ 0x736F6D6570736575ull, key.k1 ^ 0x646F72616E646F6Dull,
+                   key.k0 ^ 0x6C7967656E657261ull, key.k1 ^ 0x7465646279746573ull};
     std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        hash = (hash ^ foldAsciiWord(loadWord(text.data() + i, 8))) * 0xFF51AFD7ED558CCDull;
-        hash ^= hash >> 29;
-    }
-    if (i < text.size()) {
-        hash = (hash ^ foldAsciiWord(loadWord(text.data() + i, text.size() - i))) *
-               0xC4CEB9FE1A85EC53ull;
-    }
-    // The table indexes by the low bits: spread every input bit over them.
-    hash = (hash ^ (hash >> 33)) * 0xFF51AFD7ED558CCDull;
-    hash = (hash ^ (hash >> 33)) * 0xC4CEB9FE1A85EC53ull;
-    return hash ^ (hash >> 33);
+    for (; i + 8 <= text.size(); i += 8) state.absorb(foldAsciiWord(loadWord(text.data() + i, 8)));
+    state.absorb((std::uint64_t{text.size()} << 56) |
+                 foldAsciiWord(loadWord(text.data() + i, text.size() - i)));
+    state.v2 ^= 0xFF;
+    for (int r = 0; r < 3; ++r) state.round();
+    return state.v0 ^ state.v1 ^ state.v2 ^ state.v3;
 }
 
 bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
@@ -90,7 +138,8 @@ void UniqueLinks::fetchEntry(std::uint64_t hash) const {
 }
 
 void UniqueLinks::add(std::string_view address, std::uint64_t hash) {
-    if (address.empty()) return;
+    // An entry's length has 32 bits; nothing that long is a picture address.
+    if (address.empty() || address.size() > UINT32_MAX) return;
     // Up to three quarters full: probes stay within a cache line or two, the table small.
     if (4 * (m_entries.size() + 1) > 3 * m_slots.size()) grow();
     const std::uint64_t tag = hash & ~kOffsetBits;

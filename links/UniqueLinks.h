@@ -14,7 +14,9 @@ namespace vantrel {
 // table of 8-byte slots, small enough to stay in the caches far longer than a table of strings.
 class UniqueLinks {
 public:
-    // Appends a copy of `address` unless it is empty or an entry equals it ignoring ASCII case.
+    // Appends a copy of `address` unless it is empty, 4 GiB or longer, or an entry equals it
+    // ignoring ASCII case. Where an address lands in the table depends on a key drawn once per
+    // process, so no input can be crafted to make adding slow.
     void add(std::string_view address) { add(address, hashOf(address)); }
 
     // The same for a caller with work to do between addresses, such as a scan: the address is

@@ -1,5 +1,5 @@
-// Any page: no crash, no two results equal ignoring ASCII case, and no result holding a byte
-// that could leave an HTML attribute or break a line.
+// Any page: no crash, the same list from every search kernel, no two results equal ignoring
+// ASCII case, and no result holding a byte that could leave an HTML attribute or break a line.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -7,11 +7,16 @@
 
 #include "links/GetLinks.h"
 #include "tests/support/AsciiFold.h"
+#include "tests/support/SupportedKernels.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const auto kernels = vantrel::test::kernelsUnderFuzz();
     const std::string_view page(reinterpret_cast<const char*>(data), size);
-    const auto links =
-        vantrel::scanImageLinks("http://fuzz.example/dir/page.html", page).toStrings();
+    const std::string address = "http://fuzz.example/dir/page.html";
+    const auto links = vantrel::scanImageLinks(address, page, *kernels.front()).toStrings();
+    for (std::size_t k = 1; k < kernels.size(); ++k) {
+        if (vantrel::scanImageLinks(address, page, *kernels[k]).toStrings() != links) std::abort();
+    }
     std::unordered_set<std::string> folded;
     for (const std::string& link : links) {
         if (!folded.insert(vantrel::test::foldAscii(link)).second) std::abort();

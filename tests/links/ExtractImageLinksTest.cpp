@@ -6,6 +6,7 @@
 #include "links/GetLinks.h"
 #include "links/PageBase.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/SupportedKernels.h"
 
 namespace {
 
@@ -69,19 +70,31 @@ TEST(ExtractImageLinks, CutsFiltersAndResolvesValues) {
         {R"("DATA:image/gif;base64,R0lG")", ""},
         {R"("pic\ture.gif")", "abcd://host/dir/pic\\ture.gif"},
         {"\"\xE5\x9B\xBE\xE7\x89\x87.jpg\"", "abcd://host/dir/\xE5\x9B\xBE\xE7\x89\x87.jpg"},
+        // A second quote before any value byte ends an empty value; the next attribute is no
+        // picture.
+        {R"("" data-fallback-src="pics/x.jpg")", ""},
+        {R"('' data-fallback-src="pics/x.jpg")", ""},
+        {R"(" " data-fallback-src="pics/x.jpg")", ""},
+        {R"(\"\" data-fallback-src=\"pics/x.jpg\")", ""},
+        {R"("" + encodeURI(t) + "")", ""},
+        {R"( "'pics/x.jpg'")", ""},
     };
     for (const auto& c : cases) {
         const std::string page = "<p><img alt=x src=" + c.afterSrc + " border=0></p>";
         const Links want = c.want.empty() ? Links{} : Links{c.want};
-        EXPECT_EQ(vantrel::scanImageLinks(address, page).toStrings(), want) << "src=" << c.afterSrc;
+        for (const vantrel::SearchKernel* kernel : vantrel::test::supportedKernels()) {
+            EXPECT_EQ(vantrel::scanImageLinks(address, page, *kernel).toStrings(), want)
+                << kernel->name << ": src=" << c.afterSrc;
+        }
     }
 }
 
-// Every byte value, inside a long value (cut sixteen bytes at a time) and near the page's end
-// (cut byte by byte): it ends the value exactly when the byte table says so.
+// Every byte value, inside a long value (cut a vector at a time) and near the page's end (cut
+// byte by byte), with every kernel: it ends the value exactly when the byte table says so.
 TEST(ExtractImageLinks, EveryByteEndsValuesAsItsClassSays) {
     const std::string address = "abcd://host/dir/page.html";
-    const std::string run(20, 'a');
+    // Longer than the widest vector, so that each kernel meets the byte in its vector loop.
+    const std::string run(70, 'a');
     for (int b = 0; b < 256; ++b) {
         const char byte = static_cast<char>(b);
         const bool ends = b <= 0x21 || b == '#' || b == '<' || b == '>' || b == '`' || b == 0xFF;
@@ -96,8 +109,11 @@ TEST(ExtractImageLinks, EveryByteEndsValuesAsItsClassSays) {
         };
         for (const auto& c : cases) {
             const std::string want = "abcd://host/dir/" + (c.stops ? run : c.whole);
-            EXPECT_EQ(vantrel::scanImageLinks(address, c.page).toStrings(), Links{want})
-                << "byte 0x" << std::hex << b << " in " << c.page;
+            for (const vantrel::SearchKernel* kernel : vantrel::test::supportedKernels()) {
+                EXPECT_EQ(vantrel::scanImageLinks(address, c.page, *kernel).toStrings(),
+                          Links{want})
+                    << kernel->name << ": byte 0x" << std::hex << b << " in " << c.page;
+            }
         }
     }
 }
@@ -133,6 +149,9 @@ TEST(ExtractImageLinks, ScansPages) {
         {"value ending at the next tag",
          "<img src=pics/photo.jpg<img src=pics/other.jpg>",
          {"abcd://host/dir/pics/photo.jpg", "abcd://host/dir/pics/other.jpg"}},
+        {"the scan goes on after an empty value",
+         R"(<img src="" data-src="lazy/a.jpg"><img src=''><IMG SRC="pics/next.gif">)",
+         {"abcd://host/dir/pics/next.gif"}},
         {"empty page", "", {}},
     };
     for (const auto& c : cases) {

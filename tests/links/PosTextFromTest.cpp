@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <random>
+#include <set>
 #include <string>
 
 #include "links/FoldTable.h"
 #include "links/GetLinks.h"
+#include "links/SearchKernel.h"
 #include "tests/support/NaivePosTextFrom.h"
+#include "tests/support/SupportedKernels.h"
 
 namespace {
 
@@ -47,6 +54,11 @@ TEST(PosTextFrom, EdgeCases) {
     for (const auto& c : cases) {
         EXPECT_EQ(PosTextFrom(c.pattern, c.text, c.offset), c.want)
             << "pattern '" << c.pattern << "' text '" << c.text << "' offset " << c.offset;
+        for (const vantrel::SearchKernel* kernel : vantrel::test::supportedKernels()) {
+            EXPECT_EQ(vantrel::posTextFromWith(*kernel, c.pattern, c.text, c.offset), c.want)
+                << kernel->name << ": pattern '" << c.pattern << "' text '" << c.text
+                << "' offset " << c.offset;
+        }
     }
 }
 
@@ -57,8 +69,10 @@ TEST(PosTextFrom, FoldTableHas73CaseFolds) {
 }
 
 // Across alphabet sizes, lengths and offsets that hit the vector blocks, their borders and the
-// scalar tail, the fast search answers exactly as the naive definition does.
-TEST(PosTextFrom, AgreesWithNaiveDefinition) {
+// scalar tail, every kernel this processor runs answers exactly as the naive definition does.
+TEST(PosTextFrom, EveryKernelAgreesWithNaiveDefinition) {
+    for (const vantrel::SearchKernel* kernel : vantrel::test::supportedKernels()) {
+        SCOPED_TRACE(kernel->name);
     std::mt19937 random(20101016);
     const std::string alphabets[] = {
         "aA",
@@ -81,26 +95,130 @@ TEST(PosTextFrom, AgreesWithNaiveDefinition) {
                 std::uniform_int_distribution<std::size_t>(0, textLength)(random);
             text.insert(std::min(at, text.size()), pattern);
         }
-        for (int offset : {-1, 0, 1, 2, 15, 16, 17, 31, 32, 33, static_cast<int>(text.size())}) {
-            ASSERT_EQ(PosTextFrom(pattern, text, offset),
+        for (int offset : {-1, 0, 1, 2, 15, 16, 17, 31, 32, 33, 63, 64, 65,
+                           static_cast<int>(text.size())}) {
+            ASSERT_EQ(vantrel::posTextFromWith(*kernel, pattern, text, offset),
                       vantrel::test::naivePosTextFrom(pattern, text, offset))
                 << "pattern '" << pattern << "' text '" << text << "' offset " << offset;
             ++checked;
         }
     }
     EXPECT_GT(checked, 200000);
+    }
 }
 
 TEST(PosTextFrom, FindsEveryOccurrenceInLargeText) {
     std::string text(100000, 'x');
     for (std::size_t i = 7; i + 4 <= text.size(); i += 997)
         text.replace(i, 4, i % 2 ? "<IMG" : "<img");
-    int position = 0, found = 0;
-    while ((position = PosTextFrom("<img", text, position + 1)) != 0) {
-        ASSERT_EQ((position - 1 - 7) % 997, 0) << position;
-        ++found;
+    for (const vantrel::SearchKernel* kernel : vantrel::test::supportedKernels()) {
+        int position = 0, found = 0;
+        while ((position = vantrel::posTextFromWith(*kernel, "<img", text, position + 1)) != 0) {
+            ASSERT_EQ((position - 1 - 7) % 997, 0) << kernel->name << " " << position;
+            ++found;
+        }
+        EXPECT_EQ(found, static_cast<int>((text.size() - 4 - 7) / 997 + 1)) << kernel->name;
     }
-    EXPECT_EQ(found, static_cast<int>((text.size() - 4 - 7) / 997 + 1));
+}
+
+// The table: fastest first, every name its own, the plain loops last and runnable anywhere. On
+// x86 the SSE2 row runs on every processor of the architecture.
+TEST(SearchKernels, TableEndsInThePlainLoops) {
+    const auto kernels = vantrel::searchKernels();
+    ASSERT_FALSE(kernels.empty());
+    EXPECT_STREQ(kernels.back()->name, "scalar");
+    EXPECT_TRUE(kernels.back()->supported());
+    std::set<std::string> names;
+    for (const vantrel::SearchKernel* kernel : kernels) {
+        EXPECT_TRUE(names.insert(kernel->name).second) << kernel->name;
+    }
+#if defined(__x86_64__)
+    EXPECT_TRUE(names.contains("sse2") && names.contains("avx2") && names.contains("avx512"));
+    std::set<std::string> supported;
+    for (const vantrel::SearchKernel* kernel : vantrel::test::supportedKernels()) {
+        supported.insert(kernel->name);
+    }
+    EXPECT_TRUE(supported.contains("sse2"));
+#endif
+}
+
+bool never() { return false; }
+bool always() { return true; }
+
+// A pinned kernel is taken when the processor runs it; otherwise the first supported row serves
+// and the reason is given.
+TEST(SearchKernels, PickHonoursTheForcedName) {
+    const auto& scalar = *vantrel::searchKernels().back();
+    const vantrel::SearchKernel missing = {"wide", never, scalar.find, scalar.findValueEnd};
+    const vantrel::SearchKernel present = {"narrow", always, scalar.find, scalar.findValueEnd};
+    const vantrel::SearchKernel* rows[] = {&missing, &present, &scalar};
+    struct Case {
+        const char* forced;
+        const char* want;
+        std::string warningPart;  // empty: no warning
+    };
+    const Case cases[] = {
+        {nullptr, "narrow", ""},
+        {"", "narrow", ""},
+        {"scalar", "scalar", ""},
+        {"narrow", "narrow", ""},
+        {"wide", "narrow", "VANTREL_FORCE_KERNEL=wide: not supported by this processor; using narrow"},
+        {"SCALAR", "narrow", "no such kernel (known: wide, narrow, scalar); using narrow"},
+        {"avx9", "narrow", "VANTREL_FORCE_KERNEL=avx9: no such kernel"},
+    };
+    for (const auto& c : cases) {
+        std::string warning;
+        const vantrel::SearchKernel& picked = vantrel::pickSearchKernel(c.forced, rows, warning);
+        const std::string forced = c.forced ? c.forced : "(unset)";
+        EXPECT_STREQ(picked.name, c.want) << forced;
+        if (c.warningPart.empty()) {
+            EXPECT_EQ(warning, "") << forced;
+        } else {
+            EXPECT_NE(warning.find(c.warningPart), std::string::npos) << forced << ": " << warning;
+        }
+    }
+}
+
+// VANTREL_FORCE_KERNEL pins the process's kernel; a bad name is reported once on stderr however
+// often the search runs, and the default kernel serves.
+TEST(SearchKernels, ProcessTakesTheKernelTheEnvironmentNames) {
+    const std::string defaultName = vantrel::test::supportedKernels().front()->name;
+    struct Case {
+        const char* forced;
+        std::string want, warning;
+    };
+    const Case cases[] = {
+        {"scalar", "scalar", ""},
+        {"sse9", defaultName, "vantrel: VANTREL_FORCE_KERNEL=sse9: no such kernel"},
+    };
+    for (const auto& c : cases) {
+        int out[2], err[2];
+        ASSERT_EQ(::pipe(out), 0);
+        ASSERT_EQ(::pipe(err), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::setenv("VANTREL_FORCE_KERNEL", c.forced, 1);
+            ::dup2(out[1], STDOUT_FILENO);
+            ::dup2(err[1], STDERR_FILENO);
+            ::execl(VANTREL_CHOSEN_KERNEL_PROGRAM, VANTREL_CHOSEN_KERNEL_PROGRAM, nullptr);
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        ::close(err[1]);
+        const auto drain = [](int fd) {
+            std::string text;
+            char buffer[256];
+            for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, got);
+            ::close(fd);
+            return text;
+        };
+        EXPECT_EQ(drain(out[0]), c.want) << c.forced;
+        const std::string warning = drain(err[0]);
+        ::waitpid(child, nullptr, 0);
+        EXPECT_EQ(warning.rfind(c.warning, 0), 0u) << warning;
+        EXPECT_EQ(std::count(warning.begin(), warning.end(), '\n'), c.warning.empty() ? 0 : 1)
+            << warning;
+    }
 }
 
 }  // namespace
