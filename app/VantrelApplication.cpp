@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QMessageBox>
 
+#include <cstdio>
 #include <exception>
 
 #include "app/Skin.h"
@@ -55,7 +56,13 @@ bool VantrelApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 int runVantrel(int argc, char** argv) {
-    if (acquireSingleInstance("title") != InstanceGuard::Acquired) return 0;
+    const InstanceGuardResult guard = acquireSingleInstance("title");
+    if (guard.state == InstanceGuard::AlreadyRunning) return 0;
+    // The guard is a convenience: a lock that cannot be taken must not keep the user out.
+    if (guard.state == InstanceGuard::Failed) {
+        std::fprintf(stderr, "vantrel: starting without the single-instance guard: %s\n",
+                     guard.reason.c_str());
+    }
     // No argument is read, not even Qt's own options: the application sees the program name only.
     int applicationArgc = argc > 0 ? 1 : 0;
     VantrelApplication application(applicationArgc, argv);

@@ -13,6 +13,7 @@
 #include "bench/FloodPage.h"
 #include "bench/SyntheticPage.h"
 #include "links/GetLinks.h"
+#include "links/SearchKernel.h"
 
 namespace {
 
@@ -124,4 +125,12 @@ BENCHMARK_CAPTURE(ExtractCrafted, random, vantrel::bench::makeRandomPage)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // VANTREL_FORCE_KERNEL pins it; the figures name the one that ran.
+    benchmark::AddCustomContext("search_kernel", vantrel::chosenSearchKernel().name);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the real vantrel under Xvfb: its window appears with the right title; a second start
-# exits 0 at once while the first runs on; once the first has ended a new start succeeds.
+# exits 0 at once while the first runs on; once the first has ended a new start succeeds; where
+# no lock can be taken the window starts all the same and says why on stderr.
 # Usage: window-under-xvfb.sh PATH_TO_VANTREL
 set -euo pipefail
 vantrel=$1
@@ -49,3 +50,13 @@ first=
 third=$!
 wait_for_window >/dev/null
 echo "start after the first ended abnormally: window shown"
+
+kill "$third"
+wait "$third" 2>/dev/null || true
+third=
+XDG_RUNTIME_DIR=$runtime/missing "$vantrel" 2>"$runtime/stderr" &
+third=$!
+wait_for_window >/dev/null
+grep -q 'starting without the single-instance guard: cannot open' "$runtime/stderr" ||
+    { echo "no reason on stderr: $(cat "$runtime/stderr")" >&2; exit 1; }
+echo "start without a usable lock folder: window shown, the reason on stderr"
