@@ -25,7 +25,9 @@ void DownloadPage(const std::string& address, std::string& page);
 // Where the scan departs from a plain reading of its rules, each on purpose and tested in
 // tests/links/ExtractImageLinksTest.cpp:
 // - the byte right after "src=" is examined like the rest: a leading run of blanks,
-//   backslashes and quotes is skipped, so unquoted values keep their first byte;
+//   backslashes and quotes is skipped, so unquoted values keep their first byte; a second quote
+//   in that run ends an empty value, which lists nothing (src="" data-x="..." gives no
+//   data-x= picture), and the scan goes on after it;
 // - inside a double-quoted value an apostrophe is part of the name (O'Neil.jpg), and a quote
 //   preceded by a backslash (src=\"...\" in scripts) ends the value without its backslash;
 // - rooted values are not cut after 100 bytes, in a short page address neither;
