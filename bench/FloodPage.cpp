@@ -11,10 +11,11 @@ constexpr std::string_view kPrefix = "http://flood.example/p/_";
 // The second form flips the top bit of the first word (byte 7) and, in the second word, that
 // bit and the one the shift by 29 copies it to (bytes 7 and 4). Digits and 0xB0 are value
 // bytes without case.
-constexpr std::string_view kStageForms[2] = {"00000000"
-                                             "00000000",
-                                             "0000000\xB0"
-                                             "0000400\xB0"};
+constexpr std::string_view kStageForms[2] = {
+    "00000000"
+    "00000000",
+    "0000000\xB0"
+    "0000400\xB0"};
 
 std::string pageOf(int stages, auto&& addressAt) {
     std::string page = "<html><body>\n";

@@ -28,8 +28,6 @@ bool isOpeningByte(char c) {
     }
 }
 
-bool isQuote(char c) { return c == '"' || c == '\''; }
-
 struct Cut {
     std::string_view value;
     std::size_t end;  // index of the byte that ended the value, or the page size
@@ -40,7 +38,7 @@ Cut cutValue(std::string_view page, std::size_t from, const SearchKernel& kernel
     std::size_t start = from;
     char opener = 0;
     for (; start < page.size() && isOpeningByte(page[start]); ++start) {
-        if (!isQuote(page[start])) continue;
+        if (classOf(page[start]) != ByteClass::Quote) continue;
         // A second quote before any value byte closes an empty value (src="" data-x="..."):
         // the next attribute is no picture.
         if (opener != 0) return {{}, start};

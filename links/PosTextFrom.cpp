@@ -11,9 +11,9 @@ std::size_t findFolded(const SearchKernel& kernel, std::string_view pattern, std
     if (pattern.empty() || pattern.size() > text.size()) return std::string_view::npos;
     const std::size_t last = text.size() - pattern.size();
     if (from > last) return std::string_view::npos;
-    const std::size_t at =
-        kernel.find(reinterpret_cast<const std::uint8_t*>(text.data()),
-                    reinterpret_cast<const std::uint8_t*>(pattern.data()), pattern.size(), from, last);
+    const std::size_t at = kernel.find(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                       reinterpret_cast<const std::uint8_t*>(pattern.data()),
+                                       pattern.size(), from, last);
     return at == SIZE_MAX ? std::string_view::npos : at;
 }
 

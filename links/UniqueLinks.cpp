@@ -48,7 +48,9 @@ const HashKey& processKey() {
     return key;
 }
 
-constexpr std::uint64_t rotate(std::uint64_t x, int bits) { return (x << bits) | (x >> (64 - bits)); }
+constexpr std::uint64_t rotate(std::uint64_t x, int bits) {
+    return (x << bits) | (x >> (64 - bits));
+}
 
 struct SipState {
     std::uint64_t v0, v1, v2, v3;

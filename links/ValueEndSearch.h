@@ -12,8 +12,7 @@
 namespace vantrel {
 namespace {
 
-inline std::size_t scalarValueEnd(std::string_view page, std::size_t from,
-                                  bool apostropheIsValue) {
+inline std::size_t scalarValueEnd(std::string_view page, std::size_t from, bool apostropheIsValue) {
     std::size_t at = from;
     while (at < page.size() && !endsValue(page[at], apostropheIsValue)) ++at;
     return at;
@@ -31,8 +30,9 @@ std::size_t vectorValueEnd(std::string_view page, std::size_t from, bool apostro
     std::size_t at = from;
     for (; at + Vec::kWidth <= page.size(); at += Vec::kWidth) {
         const auto block = Vec::load(bytes + at);
-        auto stop = Vec::either(Vec::atMost(block, lowEnd),
-                                Vec::either(Vec::eq(block, doubleQuote), Vec::eq(block, apostrophe)));
+        auto stop =
+            Vec::either(Vec::atMost(block, lowEnd),
+                        Vec::either(Vec::eq(block, doubleQuote), Vec::eq(block, apostrophe)));
         for (const std::uint8_t end : kHighEndBytes) {
             stop = Vec::either(stop, Vec::eq(block, Vec::splat(end)));
         }

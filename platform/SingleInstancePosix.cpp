@@ -14,7 +14,9 @@
 namespace vantrel {
 namespace {
 
-InstanceGuardResult failed(std::string reason) { return {InstanceGuard::Failed, std::move(reason)}; }
+InstanceGuardResult failed(std::string reason) {
+    return {InstanceGuard::Failed, std::move(reason)};
+}
 
 std::string because(const std::string& what) { return what + ": " + std::strerror(errno); }
 
@@ -56,8 +58,8 @@ std::optional<std::string> lockDirectory(std::string& failure) {
     struct stat info {};
     // Someone else's folder, a symbolic link or one others can write into could point the lock
     // elsewhere or hold it against us.
-    if (::lstat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-        info.st_uid != ::getuid() || (info.st_mode & 0077) != 0) {
+    if (::lstat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid() ||
+        (info.st_mode & 0077) != 0) {
         failure = dir + " is not a private folder of this user";
         return std::nullopt;
     }

@@ -30,6 +30,9 @@ protected:
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(m_dir);
         std::ofstream(m_dir / "one.html") << R"(<img src="pics/first.jpg">)";
+        // Far more output than a stream buffers at once.
+        std::ofstream many(m_dir / "many.html");
+        for (int i = 0; i < 20000; ++i) many << "<img src=\"pics/p" << i << ".jpg\">";
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
@@ -73,9 +76,6 @@ ProgramRun runProgram(const std::vector<std::string>& args, int stdoutFd, const 
 // Every way the program writes, to a full disk: the error named, exit status 1, never 0.
 TEST_F(LinksProgram, ReportsWriteErrors) {
     const std::string page = (m_dir / "one.html").string();
-    std::string many;
-    for (int i = 0; i < 20000; ++i) many += "<img src=\"pics/p" + std::to_string(i) + ".jpg\">";
-    std::ofstream(m_dir / "many.html") << many;
     const std::vector<std::string> cases[] = {
         {"--page", page, "http://h.example/"},
         {"--page", (m_dir / "many.html").string(), "http://h.example/"},
@@ -102,16 +102,13 @@ TEST_F(LinksProgram, ReportsWriteErrors) {
 // `| head -1`: the reader goes away and the program ends without a word, by SIGPIPE as usual or,
 // where SIGPIPE is ignored, with status 1.
 TEST_F(LinksProgram, ClosedReaderEndsQuietly) {
-    std::string many;
-    for (int i = 0; i < 20000; ++i) many += "<img src=\"pics/p" + std::to_string(i) + ".jpg\">";
-    std::ofstream(m_dir / "many.html") << many;
     for (const bool ignoreSigpipe : {false, true}) {
         int pipeFds[2];
         ASSERT_EQ(::pipe(pipeFds), 0);
         ::close(pipeFds[0]);
         const ProgramRun run =
-            runProgram({"--page", (m_dir / "many.html").string(), "http://h.example/"},
-                       pipeFds[1], m_dir / "err.txt", {}, ignoreSigpipe);
+            runProgram({"--page", (m_dir / "many.html").string(), "http://h.example/"}, pipeFds[1],
+                       m_dir / "err.txt", {}, ignoreSigpipe);
         if (ignoreSigpipe) {
             EXPECT_TRUE(WIFEXITED(run.waitStatus) && WEXITSTATUS(run.waitStatus) == 1);
         } else {
@@ -149,9 +146,8 @@ TEST_F(LinksProgram, ScansPagesBeyondTwoGiB) {
     }
     std::istringstream in;
     std::ostringstream out, err;
-    EXPECT_EQ(vantrel::runLinksCommand({"--page", path.string(), "http://h.example/d/"}, in, out,
-                                       err),
-              0)
+    EXPECT_EQ(
+        vantrel::runLinksCommand({"--page", path.string(), "http://h.example/d/"}, in, out, err), 0)
         << err.str();
     EXPECT_EQ(out.str(),
               "http://h.example/d/pics/first.jpg\nhttp://h.example/d/pics/beyond.jpg\n"

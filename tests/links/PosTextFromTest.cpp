@@ -56,8 +56,8 @@ TEST(PosTextFrom, EdgeCases) {
             << "pattern '" << c.pattern << "' text '" << c.text << "' offset " << c.offset;
         for (const vantrel::SearchKernel* kernel : vantrel::test::supportedKernels()) {
             EXPECT_EQ(vantrel::posTextFromWith(*kernel, c.pattern, c.text, c.offset), c.want)
-                << kernel->name << ": pattern '" << c.pattern << "' text '" << c.text
-                << "' offset " << c.offset;
+                << kernel->name << ": pattern '" << c.pattern << "' text '" << c.text << "' offset "
+                << c.offset;
         }
     }
 }
@@ -73,37 +73,39 @@ TEST(PosTextFrom, FoldTableHas73CaseFolds) {
 TEST(PosTextFrom, EveryKernelAgreesWithNaiveDefinition) {
     for (const vantrel::SearchKernel* kernel : vantrel::test::supportedKernels()) {
         SCOPED_TRACE(kernel->name);
-    std::mt19937 random(20101016);
-    const std::string alphabets[] = {
-        "aA",
-        "<imgIMGsrc=SRC\"' ",
-        "\xE0\xC0\xB8\xA8\xB5\x00zZ"s,
-        "ab",
-    };
-    long checked = 0;
-    for (int round = 0; round < 20000; ++round) {
-        const std::string& alphabet = alphabets[round % std::size(alphabets)];
-        std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
-        const std::size_t textLength = std::uniform_int_distribution<std::size_t>(0, 200)(random);
-        const std::size_t patternLength = std::uniform_int_distribution<std::size_t>(0, 6)(random);
-        std::string text, pattern;
-        for (std::size_t i = 0; i < textLength; ++i) text += alphabet[pick(random)];
-        for (std::size_t i = 0; i < patternLength; ++i) pattern += alphabet[pick(random)];
-        if (!text.empty() && patternLength > 0 && round % 3 == 0) {
-            // Plant a match so that long patterns are found too.
-            const std::size_t at =
-                std::uniform_int_distribution<std::size_t>(0, textLength)(random);
-            text.insert(std::min(at, text.size()), pattern);
+        std::mt19937 random(20101016);
+        const std::string alphabets[] = {
+            "aA",
+            "<imgIMGsrc=SRC\"' ",
+            "\xE0\xC0\xB8\xA8\xB5\x00zZ"s,
+            "ab",
+        };
+        long checked = 0;
+        for (int round = 0; round < 20000; ++round) {
+            const std::string& alphabet = alphabets[round % std::size(alphabets)];
+            std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+            const std::size_t textLength =
+                std::uniform_int_distribution<std::size_t>(0, 200)(random);
+            const std::size_t patternLength =
+                std::uniform_int_distribution<std::size_t>(0, 6)(random);
+            std::string text, pattern;
+            for (std::size_t i = 0; i < textLength; ++i) text += alphabet[pick(random)];
+            for (std::size_t i = 0; i < patternLength; ++i) pattern += alphabet[pick(random)];
+            if (!text.empty() && patternLength > 0 && round % 3 == 0) {
+                // Plant a match so that long patterns are found too.
+                const std::size_t at =
+                    std::uniform_int_distribution<std::size_t>(0, textLength)(random);
+                text.insert(std::min(at, text.size()), pattern);
+            }
+            for (int offset :
+                 {-1, 0, 1, 2, 15, 16, 17, 31, 32, 33, 63, 64, 65, static_cast<int>(text.size())}) {
+                ASSERT_EQ(vantrel::posTextFromWith(*kernel, pattern, text, offset),
+                          vantrel::test::naivePosTextFrom(pattern, text, offset))
+                    << "pattern '" << pattern << "' text '" << text << "' offset " << offset;
+                ++checked;
+            }
         }
-        for (int offset : {-1, 0, 1, 2, 15, 16, 17, 31, 32, 33, 63, 64, 65,
-                           static_cast<int>(text.size())}) {
-            ASSERT_EQ(vantrel::posTextFromWith(*kernel, pattern, text, offset),
-                      vantrel::test::naivePosTextFrom(pattern, text, offset))
-                << "pattern '" << pattern << "' text '" << text << "' offset " << offset;
-            ++checked;
-        }
-    }
-    EXPECT_GT(checked, 200000);
+        EXPECT_GT(checked, 200000);
     }
 }
 
@@ -162,7 +164,8 @@ TEST(SearchKernels, PickHonoursTheForcedName) {
         {"", "narrow", ""},
         {"scalar", "scalar", ""},
         {"narrow", "narrow", ""},
-        {"wide", "narrow", "VANTREL_FORCE_KERNEL=wide: not supported by this processor; using narrow"},
+        {"wide", "narrow",
+         "VANTREL_FORCE_KERNEL=wide: not supported by this processor; using narrow"},
         {"SCALAR", "narrow", "no such kernel (known: wide, narrow, scalar); using narrow"},
         {"avx9", "narrow", "VANTREL_FORCE_KERNEL=avx9: no such kernel"},
     };
@@ -208,7 +211,8 @@ TEST(SearchKernels, ProcessTakesTheKernelTheEnvironmentNames) {
         const auto drain = [](int fd) {
             std::string text;
             char buffer[256];
-            for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, got);
+            for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+                text.append(buffer, got);
             ::close(fd);
             return text;
         };
