@@ -264,6 +264,11 @@ FetchResult fetchPage(const std::string& address, const FetchOptions& options) {
 
     FetchResult& result = transfer.result;
     if (result.opened) curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.httpStatus);
+    const char* contentType = nullptr;
+    if (curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK &&
+        contentType != nullptr) {
+        result.contentType = contentType;
+    }
     if (code == CURLE_OK) {
         result.opened = true;
         result.complete = true;

@@ -49,6 +49,7 @@ struct FetchResult {
     bool opened = false;    // a response began: `body` holds every body byte received
     bool complete = false;  // the whole body arrived
     std::string body;
+    std::string contentType;  // the Content-Type header of the response, as sent; empty if none
     FetchProblem problem = FetchProblem::None;
     std::string error;    // why the fetch failed or stopped early, in English; empty when complete
     long httpStatus = 0;  // of the last response, 0 when none began

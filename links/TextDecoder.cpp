@@ -1,0 +1,209 @@
+#include "links/TextDecoder.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+
+namespace vantrel {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+const auto kIconvFailed = reinterpret_cast<iconv_t>(-1);
+
+void appendUtf8(char32_t c, std::string& out) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// windows-1252 at 0x80..0x9F; the five bytes it leaves undefined keep their C1 code points.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// The length of the valid UTF-8 sequence at the start of `bytes`, or the negated length of its
+// longest start that could still begin one (at least 1): the bytes one U+FFFD stands for.
+int utf8SequenceAt(std::string_view bytes) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) return 1;
+    int length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return -1;
+    }
+    for (int i = 1; i < length; ++i) {
+        if (static_cast<std::size_t>(i) >= bytes.size()) return -i;
+        const unsigned char next = byte(static_cast<std::size_t>(i));
+        if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) return -i;
+    }
+    return length;
+}
+
+bool isAscii(std::string_view bytes) {
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+void decodeUtf8(std::string_view bytes, std::string& out) {
+    while (!bytes.empty()) {
+        const int length = utf8SequenceAt(bytes);
+        if (length > 0) {
+            out.append(bytes.substr(0, static_cast<std::size_t>(length)));
+        } else {
+            out.append(kReplacement);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(length > 0 ? length : -length));
+    }
+}
+
+void decodeWindows1252(std::string_view bytes, std::string& out) {
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        appendUtf8(byte >= 0x80 && byte <= 0x9F ? kWindows1252High[byte - 0x80] : byte, out);
+    }
+}
+
+void decodeUserDefined(std::string_view bytes, std::string& out) {
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        appendUtf8(byte < 0x80 ? byte : 0xF780 + (byte - 0x80), out);
+    }
+}
+
+}  // namespace
+
+bool isValidUtf8(std::string_view bytes, bool allowCutEnd) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        // Most of a page is ASCII: step over it eight bytes at a time.
+        while (i + 8 <= bytes.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes.data() + i, 8);
+            if (word & 0x8080808080808080ull) break;
+            i += 8;
+        }
+        if (i == bytes.size()) break;
+        const std::string_view rest = bytes.substr(i);
+        const int length = utf8SequenceAt(rest);
+        if (length < 0) {
+            const auto lead = static_cast<unsigned char>(rest[0]);
+            const bool cut = lead >= 0xC2 && lead <= 0xF4 &&
+                             static_cast<std::size_t>(-length) == rest.size();
+            return allowCutEnd && cut;
+        }
+        i += static_cast<std::size_t>(length);
+    }
+    return true;
+}
+
+TextDecoder::TextDecoder(const Charset& charset) : m_charset(charset) {
+    if (charset.kind != CharsetKind::Iconv) return;
+    const iconv_t cd = iconv_open("UTF-8", charset.iconvName);
+    if (cd == kIconvFailed) {
+        throw std::runtime_error(std::string("the character set ") + charset.iconvName +
+                                 " is not available");
+    }
+    m_iconv = cd;
+}
+
+TextDecoder::~TextDecoder() {
+    if (m_iconv != nullptr) iconv_close(static_cast<iconv_t>(m_iconv));
+}
+
+std::string_view TextDecoder::decode(std::string_view bytes, std::string& scratch) {
+    if (m_charset.asciiCompatible && isAscii(bytes)) return bytes;
+    if (m_charset.kind == CharsetKind::Utf8 && isValidUtf8(bytes)) return bytes;
+    scratch.clear();
+    switch (m_charset.kind) {
+        case CharsetKind::Utf8:
+            decodeUtf8(bytes, scratch);
+            break;
+        case CharsetKind::Windows1252:
+            decodeWindows1252(bytes, scratch);
+            break;
+        case CharsetKind::XUserDefined:
+            decodeUserDefined(bytes, scratch);
+            break;
+        case CharsetKind::Replacement:
+            if (!bytes.empty()) scratch = kReplacement;
+            break;
+        case CharsetKind::Iconv:
+            decodeWithIconv(bytes, scratch);
+            break;
+    }
+    return scratch;
+}
+
+std::string TextDecoder::decode(std::string_view bytes) {
+    std::string scratch;
+    return std::string(decode(bytes, scratch));
+}
+
+void TextDecoder::decodeWithIconv(std::string_view bytes, std::string& out) {
+    const auto cd = static_cast<iconv_t>(m_iconv);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);  // the initial shift state
+    char* in = const_cast<char*>(bytes.data());     // iconv takes char** but only reads
+    std::size_t inLeft = bytes.size();
+    std::size_t used = out.size();
+    // Output grows with what is left to read, never with what the page could claim.
+    out.resize(used + 4 * inLeft + 16);
+    const auto convert = [&](char** from, std::size_t* fromLeft) {
+        char* to = out.data() + used;
+        std::size_t toLeft = out.size() - used;
+        const std::size_t result = iconv(cd, from, fromLeft, &to, &toLeft);
+        const int error = errno;
+        used = static_cast<std::size_t>(to - out.data());
+        return result == static_cast<std::size_t>(-1) ? error : 0;
+    };
+    while (inLeft > 0) {
+        const int error = convert(&in, &inLeft);
+        if (error == 0) break;
+        if (error == E2BIG) {
+            out.resize(used + 4 * inLeft + 16);
+            continue;
+        }
+        // A byte that starts no character: U+FFFD for it alone, and on with the next byte,
+        // which may well be the ASCII '/' that a cut double-byte character swallowed.
+        out.resize(used);
+        out.append(kReplacement);
+        used = out.size();
+        if (error == EINVAL) {  // a character cut short by the end
+            inLeft = 0;
+            break;
+        }
+        ++in;
+        --inLeft;
+        out.resize(used + 4 * inLeft + 16);
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    out.resize(used + 16);
+    convert(nullptr, nullptr);  // a character that a decoder of combining pairs still holds
+    out.resize(used);
+}
+
+}  // namespace vantrel
