@@ -7,15 +7,23 @@
 #include <string_view>
 #include <vector>
 
+#include "links/Charset.h"
+#include "links/UniqueLinks.h"
+
 namespace vantrel {
 
-// Addresses are bytes in the core and text in the window. Bytes that are valid UTF-8 are read as
-// UTF-8; anything else as windows-1252, so that no byte turns into a replacement character.
-QString textFromBytes(std::string_view bytes);
+// Addresses are bytes in the core and text in the window. The window hands the core UTF-8, and
+// what the core hands back (addresses decoded from their page, code lines built from UTF-8) is
+// UTF-8 too; a byte that is not, which only a bug could send, shows as U+FFFD.
+QString textFromBytes(std::string_view utf8);
 QStringList textsFromBytes(const std::vector<std::string>& lines);
 
 // The UTF-8 bytes of `text`.
 std::string bytesFromText(const QString& text);
 std::vector<std::string> bytesFromTexts(const QStringList& lines);
+
+// A scanned page's addresses as the window lists them: each decoded from `charset`, the page's
+// own character set, with U+FFFD for each byte that is no part of a character of it.
+QStringList shownLinks(const UniqueLinks& links, const Charset& charset);
 
 }  // namespace vantrel

@@ -1,12 +1,28 @@
 #include "app/MemoLines.h"
 
+#include <QTextBlock>
+#include <QTextDocument>
+
 namespace vantrel {
+namespace {
+
+// Each block's text; toPlainText() would turn a no-break space into a blank and U+2028 into a
+// line break.
+QStringList blockTexts(const QPlainTextEdit& memo) {
+    QStringList texts;
+    const QTextDocument& document = *memo.document();
+    texts.reserve(document.blockCount());
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        texts.append(block.text());
+    }
+    return texts;
+}
+
+}  // namespace
 
 QStringList memoLines(const QPlainTextEdit& memo) {
-    const QString text = memo.toPlainText();
-    if (text.isEmpty()) return {};
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (text.endsWith(QLatin1Char('\n'))) lines.removeLast();
+    QStringList lines = blockTexts(memo);
+    if (lines.last().isEmpty()) lines.removeLast();
     return lines;
 }
 
@@ -19,10 +35,6 @@ void setMemoLines(QPlainTextEdit& memo, const QStringList& lines) {
     memo.setPlainText(text);
 }
 
-QString memoText(const QPlainTextEdit& memo) {
-    QString text;
-    for (const auto& line : memoLines(memo)) text.append(line).append(QLatin1String("\r\n"));
-    return text;
-}
+QString memoText(const QPlainTextEdit& memo) { return blockTexts(memo).join(QLatin1String("\r\n")); }
 
 }  // namespace vantrel

@@ -1,10 +1,11 @@
 #include "app/TForm1.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QFontDatabase>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
@@ -13,10 +14,13 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <new>
+#include <utility>
 
 #include "VantrelSettings.h"
 #include "app/ByteText.h"
@@ -24,6 +28,7 @@
 #include "app/MemoLines.h"
 #include "app/NotedLabel.h"
 #include "links/GetLinks.h"
+#include "links/PageCharset.h"
 #include "ui_TForm1.h"
 
 TForm1* Form1 = nullptr;
@@ -33,7 +38,8 @@ namespace vantrel {
 // What the fetching thread hands back: the page's addresses and how its fetch ended.
 struct FetchOutcome {
     FetchResult result;  // without its body, which only the scan needs
-    QStringList links;
+    QStringList links;   // decoded from the page's character set
+    PageCharset charset{};  // the set `links` were decoded from
     std::exception_ptr failure;  // anything else thrown, rethrown on the GUI thread
 };
 
@@ -50,8 +56,11 @@ vantrel::FetchOutcome fetchAndScan(const std::string& address,
     try {
         outcome.result = vantrel::fetchPage(address, options);
         if (outcome.result.opened && outcome.result.problem != vantrel::FetchProblem::Cancelled) {
-            outcome.links = vantrel::textsFromBytes(
-                vantrel::scanImageLinks(address, outcome.result.body).toStrings());
+            const vantrel::FetchResult& page = outcome.result;
+            outcome.charset = vantrel::detectPageCharset(page.contentType, page.body,
+                                                         vantrel::systemLocaleName());
+            outcome.links = vantrel::shownLinks(vantrel::scanImageLinks(address, page.body),
+                                                *outcome.charset.charset);
         }
         outcome.result.body = std::string();
     } catch (const std::bad_alloc&) {
@@ -106,7 +115,6 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TFo
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(kClientWidth, kClientHeight);
 
-    m_ui->StatusBar1->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
     m_ui->Label2->setStyleSheet(QStringLiteral("color: rgb(0, 128, 0);"));
     m_statusPanel = new QLabel(m_ui->StatusBar1);
     m_statusPanel->setObjectName(QStringLiteral("StatusPanel"));
@@ -120,6 +128,17 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TFo
     m_cancelButton->setCursor(Qt::ArrowCursor);
     m_ui->StatusBar1->addPermanentWidget(m_cancelButton);
     m_cancelButton->hide();
+    // Where the page's character set is named, so a user can tell why a name looks as it does.
+    m_charsetPanel = new QLabel(m_ui->StatusBar1);
+    m_charsetPanel->setObjectName(QStringLiteral("StatusCharset"));
+    m_charsetPanel->hide();
+    m_ui->StatusBar1->addPermanentWidget(m_charsetPanel);
+    // Style sheets stop a font set on the bar from reaching its widgets: each gets it itself.
+    const QFont statusBarFont = QApplication::font(m_ui->StatusBar1);
+    for (QWidget* widget : std::initializer_list<QWidget*>{m_statusPanel, m_cancelButton,
+                                                           m_charsetPanel}) {
+        widget->setFont(statusBarFont);
+    }
     connect(m_cancelButton, &QToolButton::clicked, this, &TForm1::cancelFetch);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &TForm1::cancelFetch);
@@ -127,6 +146,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TFo
     m_progressTimer->setInterval(kProgressIntervalMs);
     connect(m_progressTimer, &QTimer::timeout, this, &TForm1::showFetchProgress);
 
+    fillPages();
+    setUpFields();
     applySettings();
     placeNotes();
     m_ui->Label2->installEventFilter(this);
@@ -157,6 +178,31 @@ void TForm1::applySettings() {
     for (QLabel* label : {m_ui->Label1, m_ui->Label2}) label->adjustSize();
     // The code list starts with one empty line.
     vantrel::setMemoLines(*m_ui->Memo_ImgList, {QString()});
+}
+
+// The first page's box spans its page at its designed height; the second page's fills its page.
+void TForm1::fillPages() {
+    struct PageBox {
+        QWidget* page;
+        QGroupBox* box;
+        bool fillsHeight;
+    };
+    for (const auto& [page, box, fillsHeight] : {PageBox{m_ui->TabSheet1, m_ui->GroupBox1, false},
+                                                 PageBox{m_ui->TabSheet2, m_ui->GroupBox4, true}}) {
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        if (!fillsHeight) box->setFixedHeight(box->height());
+        layout->addWidget(box);
+        if (!fillsHeight) layout->addStretch(1);
+    }
+}
+
+// The single-line fields take text of any length, and of a pasted text its first line.
+void TForm1::setUpFields() {
+    for (QLineEdit* field : {m_ui->Edit_Url, m_ui->Edit_ImgTitle, m_ui->Edit_ImgUrl}) {
+        field->setMaxLength(std::numeric_limits<int>::max());
+        field->setValidator(&m_firstLine);
+    }
 }
 
 // The notes begin at the designed place, right of the fields that cover the blanks.
@@ -190,24 +236,68 @@ void TForm1::FormCreate() { setWindowTitle(windowTitle() + m_ui->Edit_SoftVer->t
 
 void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (m_placed) return;
-    m_placed = true;
-    // Centred over the whole desktop, all monitors together, its origin not added.
+    if (m_placement) return;
+    placeOnDesktop();
+}
+
+// Centred over the whole desktop, all monitors together, its origin not added.
+void TForm1::placeOnDesktop() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return;
     const QRect desktop = screen->virtualGeometry();
     const QSize outer = frameGeometry().size();
-    move(std::max(0, (desktop.width() - outer.width()) / 2),
-         std::max(0, (desktop.height() - outer.height()) / 2));
+    const QPoint place(std::max(0, (desktop.width() - outer.width()) / 2),
+                       std::max(0, (desktop.height() - outer.height()) / 2));
+    move(place);
+    m_placement = Placement{geometry().topLeft() + (place - frameGeometry().topLeft()), outer};
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_ui->Label2 && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        Label2Click();
-        return true;
+bool TForm1::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // A window manager frames the window only after it is shown, and the frame changes the
+    // outer size the placement used: placed with the frame unknown, the window is placed again
+    // once the frame is known, unless it has been moved in the meantime.
+    switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowActivate:
+        case QEvent::Paint:  // the first paint after the window manager has framed the window
+            if (m_placement && isVisible() && frameGeometry().size() != m_placement->outer &&
+                geometry().topLeft() == m_placement->client) {
+                placeOnDesktop();
+            }
+            break;
+        default:
+            break;
     }
-    return QWidget::eventFilter(watched, event);
+    return handled;
+}
+
+// The site label acts on a click: the left button pressed and released on it, once for a double
+// click too.
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_ui->Label2) return QWidget::eventFilter(watched, event);
+    const auto leftButton = [event] {
+        return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+    };
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (leftButton()) m_labelPressed = true;
+            return true;
+        case QEvent::MouseButtonRelease:
+            if (!leftButton()) return true;
+            if (std::exchange(m_labelPressed, false) &&
+                m_ui->Label2->rect().contains(
+                    static_cast<QMouseEvent*>(event)->position().toPoint())) {
+                Label2Click();
+            }
+            return true;
+        case QEvent::MouseButtonDblClick:  // the second press of a double click clicks nothing
+            m_labelPressed = false;
+            return true;
+        default:
+            return QWidget::eventFilter(watched, event);
+    }
 }
 
 void TForm1::setStatus(const QString& text) { m_statusPanel->setText(text); }
@@ -225,6 +315,7 @@ void TForm1::Button1Click() {
         return;
     }
     m_ui->Memo_ImgUrlList->clear();
+    m_charsetPanel->hide();
     setStatus(vantrel::FetchStatus::reading());
     startFetch(vantrel::bytesFromText(m_ui->Edit_Url->text()));
 }
@@ -276,8 +367,33 @@ void TForm1::finishFetch(const vantrel::FetchOutcome& outcome) {
         vantrel::setMemoLines(*m_ui->Memo_ImgUrlList, outcome.links);
         const auto count = vantrel::memoLines(*m_ui->Memo_ImgUrlList).size();
         setStatus(vantrel::FetchStatus::done(count, result, m_fetchOptions.maxBytes));
+        showCharset(outcome.charset);
     }
 }
+void TForm1::showCharset(const vantrel::PageCharset& charset) {
+    using enum vantrel::CharsetSource;
+    struct SourceText {
+        vantrel::CharsetSource source;
+        const char* text;
+    };
+    static constexpr SourceText kSourceTexts[] = {
+        {ByteOrderMark, QT_TR_NOOP("网页开头的字节顺序标记")},
+        {ContentType, QT_TR_NOOP("服务器的 Content-Type 头")},
+        {Meta, QT_TR_NOOP("网页的 meta 声明")},
+        {Utf8Bytes, QT_TR_NOOP("网页未声明, 内容是有效的 UTF-8")},
+        {Locale, QT_TR_NOOP("网页未声明, 按系统区域设置")},
+    };
+    const QString name = QString::fromUtf8(charset.charset->name.data(),
+                                           static_cast<qsizetype>(charset.charset->name.size()));
+    m_charsetPanel->setText(name);
+    for (const auto& row : kSourceTexts) {
+        if (row.source == charset.source) {
+            m_charsetPanel->setToolTip(tr("网页字符集 %1, 取自%2").arg(name, tr(row.text)));
+        }
+    }
+    m_charsetPanel->show();
+}
+
 
 CodeFormat TForm1::chosenFormat() const {
     for (const auto& choice : kFormatButtons) {

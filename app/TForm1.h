@@ -11,6 +11,7 @@
 #include <string_view>
 #include <thread>
 
+#include "app/FirstLineValidator.h"
 #include "links/FetchPage.h"
 #include "listing/CodeList.h"
 
@@ -24,7 +25,8 @@ class QToolButton;
 
 namespace vantrel {
 struct FetchOutcome;
-}
+struct PageCharset;
+}  // namespace vantrel
 
 // The main window. Its controls hold all of the program's state: the source list, the code
 // list, the title and link, the chosen filter and format. Handlers read and write them directly.
@@ -63,11 +65,15 @@ public slots:
     void cancelFetch();  // Esc and the status bar's cancel button
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    void fillPages();
+    void setUpFields();
     void applySettings();
+    void placeOnDesktop();
     void placeNotes();
     void wireRadioButtons();
     void listWithFilter(const ImageFilter& filter);
@@ -79,12 +85,20 @@ private:
     void startFetch(const std::string& address);
     void showFetchProgress();
     void finishFetch(const vantrel::FetchOutcome& outcome);
+    void showCharset(const vantrel::PageCharset& charset);
 
     std::unique_ptr<Ui::TForm1> m_ui;
     QLabel* m_statusPanel = nullptr;
     QToolButton* m_cancelButton = nullptr;
     QTimer* m_progressTimer = nullptr;
-    bool m_placed = false;
+    QLabel* m_charsetPanel = nullptr;
+    FirstLineValidator m_firstLine;
+    struct Placement {
+        QPoint client;  // where the placement put the client area
+        QSize outer;    // the frame's size it reckoned with
+    };
+    std::optional<Placement> m_placement;  // once shown
+    bool m_labelPressed = false;
     vantrel::FetchOptions m_fetchOptions;
     bool m_fetching = false;
     bool m_cancelled = false;

@@ -1,10 +1,16 @@
 #include "app/VantrelApplication.h"
 
+#include <QByteArray>
+#include <QFont>
 #include <QIcon>
+#include <QList>
 #include <QMessageBox>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <memory>
+#include <string>
 
 #include "app/Skin.h"
 #include "app/TForm1.h"
@@ -27,6 +33,67 @@ QFont windowFont() {
     return font;
 }
 
+// While the application object opens the display, Qt's platform messages are held back. When it
+// cannot open it, Qt would print several of them and abort; the user gets one line and status 1
+// instead. When it can, the messages held back are passed on as they came.
+class DisplayOpening {
+public:
+    DisplayOpening() : m_previous(qInstallMessageHandler(&DisplayOpening::onMessage)) {
+        s_current = this;
+    }
+    ~DisplayOpening() {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+        for (const Held& held : m_held) {
+            const QMessageLogContext context(held.file.constData(), held.line,
+                                             held.function.constData(), held.category.constData());
+            pass(held.type, context, held.message);
+        }
+    }
+    DisplayOpening(const DisplayOpening&) = delete;
+    DisplayOpening& operator=(const DisplayOpening&) = delete;
+
+private:
+    struct Held {
+        QtMsgType type;
+        QByteArray file, function, category;
+        int line;
+        QString message;
+    };
+
+    static void onMessage(QtMsgType type, const QMessageLogContext& context,
+                          const QString& message) {
+        if (type == QtFatalMsg) {
+            const char* display = std::getenv("DISPLAY");
+            const std::string line =
+                display == nullptr || display[0] == '\0'
+                    ? "vantrel: cannot open the display: DISPLAY is not set\n"
+                    : "vantrel: cannot open the display \"" + std::string(display) + "\"\n";
+            std::fputs(line.c_str(), stderr);
+            std::fflush(stderr);
+            std::_Exit(1);  // Qt is half set up: no clean-up may run now
+        }
+        if (context.category != nullptr && QByteArray(context.category).startsWith("qt.qpa")) {
+            s_current->m_held.append({type, context.file, context.function, context.category,
+                                      context.line, message});
+            return;
+        }
+        s_current->pass(type, context, message);
+    }
+
+    void pass(QtMsgType type, const QMessageLogContext& context, const QString& message) const {
+        if (m_previous != nullptr) {
+            m_previous(type, context, message);
+        } else {
+            std::fprintf(stderr, "%s\n", qUtf8Printable(qFormatLogMessage(type, context, message)));
+        }
+    }
+
+    static inline DisplayOpening* s_current = nullptr;
+    QtMessageHandler m_previous;
+    QList<Held> m_held;
+};
+
 }  // namespace
 
 VantrelApplication::VantrelApplication(int& argc, char** argv) : QApplication(argc, argv) {
@@ -39,7 +106,11 @@ VantrelApplication::VantrelApplication(int& argc, char** argv) : QApplication(ar
         icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
     }
     setWindowIcon(icon);
+    // The status bar keeps the system's status-bar font, read before the window font replaces
+    // the platform's fonts.
+    const QFont statusBarFont = QApplication::font("QStatusBar");
     setFont(windowFont());
+    setFont(statusBarFont, "QStatusBar");
 }
 
 bool VantrelApplication::notify(QObject* receiver, QEvent* event) {
@@ -65,7 +136,9 @@ int runVantrel(int argc, char** argv) {
     }
     // No argument is read, not even Qt's own options: the application sees the program name only.
     int applicationArgc = argc > 0 ? 1 : 0;
+    auto opening = std::make_unique<DisplayOpening>();
     VantrelApplication application(applicationArgc, argv);
+    opening.reset();
     applySkin(application);
     TForm1 window;
     window.show();

@@ -13,7 +13,8 @@ public:
 };
 
 // Start-up: the single-instance guard, the application with its title and skin, the main window
-// and the message loop. Reads no arguments of its own; returns 0 on every path.
+// and the message loop. Reads no arguments of its own. Returns 0, also when another instance
+// runs; without a display it prints one line saying so and ends the process with status 1.
 int runVantrel(int argc, char** argv);
 
 }  // namespace vantrel

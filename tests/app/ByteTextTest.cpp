@@ -1,25 +1,31 @@
 #include <gtest/gtest.h>
 
 #include "app/ByteText.h"
+#include "links/GetLinks.h"
 
 namespace {
 
-TEST(ByteText, Utf8OrWindows1252NeverReplacementCharacters) {
+TEST(ByteText, AddressesDecodedFromTheirPageRoundTripAsUtf8) {
     struct Case {
-        std::string bytes;
-        QString want;
+        std::string_view charset;
+        std::string page;
+        QStringList want;
     };
     const Case cases[] = {
-        {"http://h/a.gif", QStringLiteral("http://h/a.gif")},
-        {"http://h/\xE5\x9B\xBE.gif", QStringLiteral("http://h/\u56FE.gif")},
-        {"http://h/\xE9t\xE9.jpg", QStringLiteral("http://h/\u00E9t\u00E9.jpg")},
-        {"\x80\x9F\x81", QStringLiteral("\u20AC\u0178\u0081")},
-        {"\xE5\x9B", QStringLiteral("\u00E5\u203A")},  // a cut UTF-8 sequence
+        {"GBK", "<img src=\"\xCD\xBC\xC6\xAC/\xB7\xE7\xBE\xB0.jpg\"><img src=\"/pics/a.gif\">",
+         {QStringLiteral("http://h/d/图片/风景.jpg"), QStringLiteral("http://h/pics/a.gif")}},
+        {"Big5", "<img src=\"\xB9\xCF\xA4\xF9/\xAD\xB7\xB4\xBA.jpg\">",
+         {QStringLiteral("http://h/d/圖片/風景.jpg")}},
+        {"UTF-8", "<img src=\"\xE5\x9B\xBE\xCD/x.png\">",
+         {QStringLiteral("http://h/d/图\uFFFD/x.png")}},
+        {"windows-1252", "<img src=\"\xE9t\xE9-photo.jpg\">",
+         {QStringLiteral("http://h/d/\u00E9t\u00E9-photo.jpg")}},
     };
     for (const auto& c : cases) {
-        const QString text = vantrel::textFromBytes(c.bytes);
-        EXPECT_EQ(text, c.want) << c.bytes;
-        EXPECT_FALSE(text.contains(QChar::ReplacementCharacter)) << c.bytes;
+        const QStringList shown = vantrel::shownLinks(vantrel::scanImageLinks("http://h/d/", c.page),
+                                                      vantrel::charsetNamed(c.charset));
+        EXPECT_EQ(shown, c.want) << c.page;
+        EXPECT_EQ(vantrel::textsFromBytes(vantrel::bytesFromTexts(shown)), shown) << c.page;
     }
     EXPECT_EQ(vantrel::bytesFromText(QStringLiteral("http://h/\u56FE.gif")),
               "http://h/\xE5\x9B\xBE.gif");
