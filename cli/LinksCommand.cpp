@@ -13,6 +13,8 @@
 #include "cli/InputFile.h"
 #include "links/FetchPage.h"
 #include "links/GetLinks.h"
+#include "links/PageCharset.h"
+#include "links/TextDecoder.h"
 #include "links/UserInfo.h"
 #include "listing/CodeList.h"
 
@@ -36,10 +38,15 @@ constexpr const char* kUsage =
     "                  no limit)\n"
     "  --max-time SECONDS    give up a fetch after SECONDS, listing what arrived, as a\n"
     "                  partial page (default: 300; 0 for no limit)\n"
+    "  --raw           write a page's addresses as the page's bytes, not decoded to UTF-8\n"
+    "  -v, --verbose   name the page's character set on standard error\n"
     "  --help          show this help\n"
     "  --version       show the version\n"
     "\n"
     "With --filter or --format the code lines are printed instead of the addresses.\n"
+    "A page's addresses are decoded from its character set (the Content-Type header, a byte\n"
+    "order mark, its <meta> declaration, else UTF-8 or the locale's usual set) and written as\n"
+    "UTF-8. The lines of --list are written as they are.\n"
     "Exit status: 0 done, 1 an error or a partial page (what arrived is still listed),\n"
     "2 a usage error.\n";
 
@@ -64,7 +71,7 @@ void checkWritten(std::ostream& out) {
 struct Options {
     std::optional<std::string> address, pageFile, listFile, filter, format, title, link;
     std::optional<std::string> maxFileSize, maxTime;
-    bool help = false, version = false;
+    bool help = false, version = false, raw = false, verbose = false;
 };
 
 std::string joinNames(auto const& table, auto member) {
@@ -98,6 +105,10 @@ Options parse(const std::vector<std::string>& args) {
             options.help = true;
         } else if (arg == "--version") {
             options.version = true;
+        } else if (arg == "--raw") {
+            options.raw = true;
+        } else if (arg == "-v" || arg == "--verbose") {
+            options.verbose = true;
         } else if (arg.starts_with("--")) {
             bool known = false;
             for (const auto& [name, target] : valued) {
@@ -170,7 +181,18 @@ std::vector<std::string> splitLines(std::string_view text) {
     return lines;
 }
 
-UniqueLinks fetchLinks(const std::string& address, const FetchOptions& options, std::ostream& err,
+struct ScannedPage {
+    UniqueLinks links;
+    PageCharset charset;
+};
+
+ScannedPage scanPage(const std::string& address, std::string_view contentType,
+                     std::string_view page) {
+    return {scanImageLinks(address, page),
+            detectPageCharset(contentType, page, systemLocaleName())};
+}
+
+ScannedPage fetchLinks(const std::string& address, const FetchOptions& options, std::ostream& err,
                        bool& complete) {
     FetchResult result = fetchPage(address, options);
     const std::string shown = withHiddenPassword(address);
@@ -181,13 +203,32 @@ UniqueLinks fetchLinks(const std::string& address, const FetchOptions& options, 
     complete = result.complete;
     if (!complete)
         err << "vantrel-links: " << shown << ": transfer ended early: " << result.error << "\n";
-    return scanImageLinks(address, result.body);
+    return scanPage(address, result.contentType, result.body);
 }
 
+std::string_view sourceName(CharsetSource source) {
+    switch (source) {
+        case CharsetSource::ByteOrderMark:
+            return "its byte order mark";
+        case CharsetSource::ContentType:
+            return "the Content-Type header";
+        case CharsetSource::Meta:
+            return "its <meta> declaration";
+        case CharsetSource::Utf8Bytes:
+            return "undeclared, valid UTF-8";
+        case CharsetSource::Locale:
+            return "undeclared, the locale's usual set";
+    }
+    return {};
+}
+
+// Each line decoded to UTF-8 by `decoder`, or as it is without one.
 template <class Lines>
-void writeLines(const Lines& lines, std::ostream& out) {
+void writeLines(const Lines& lines, std::ostream& out, TextDecoder* decoder = nullptr) {
+    std::string scratch;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string_view line = lines[i];
+        std::string_view line = lines[i];
+        if (decoder != nullptr) line = decoder->decode(line, scratch);
         out.write(line.data(), static_cast<std::streamsize>(line.size()));
         out.put('\n');
         checkWritten(out);
@@ -227,16 +268,26 @@ int runLinksCommand(const std::vector<std::string>& args, std::istream& in, std:
         } else if (!options.address || options.address->empty()) {
             throw std::runtime_error("no page address given (see --help)");
         } else {
-            const UniqueLinks links =
+            const ScannedPage page =
                 options.pageFile
-                    ? scanImageLinks(*options.address, InputFile(*options.pageFile, in).bytes())
+                    ? scanPage(*options.address, {}, InputFile(*options.pageFile, in).bytes())
                     : fetchLinks(*options.address, fetch, err, complete);
+            if (options.verbose) {
+                err << "vantrel-links: character set " << page.charset.charset->name << " ("
+                    << sourceName(page.charset.source) << ")"
+                    << (options.raw ? ", not decoded" : "") << "\n";
+            }
+            std::optional<TextDecoder> decoder;
+            if (!options.raw) decoder.emplace(*page.charset.charset);
             // The plain list goes out straight from the scan's buffer: no string per address.
             if (!coded) {
-                writeLines(links, out);
+                writeLines(page.links, out, decoder ? &*decoder : nullptr);
                 return complete ? 0 : 1;
             }
-            source = links.toStrings();
+            source = page.links.toStrings();
+            if (decoder) {
+                for (std::string& line : source) line = decoder->decode(line);
+            }
         }
         writeLines(coded ? BuildCodeList(source, suffix, format, options.title.value_or(""),
                                          options.link.value_or(""))

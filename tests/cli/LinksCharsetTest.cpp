@@ -1,0 +1,140 @@
+// vantrel-links decodes a page's addresses from the page's character set.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/LinksCommand.h"
+#include "tests/support/LoopbackHttpServer.h"
+
+namespace {
+
+using vantrel::test::LoopbackHttpServer;
+
+// 图片/风景.jpg in GBK and 圖片/風景.jpg in Big5.
+const std::string kGbkName = "\xCD\xBC\xC6\xAC/\xB7\xE7\xBE\xB0.jpg";
+const std::string kBig5Name = "\xB9\xCF\xA4\xF9/\xAD\xB7\xB4\xBA.jpg";
+
+std::string imageOf(const std::string& name) { return "<img src=\"" + name + "\">"; }
+
+struct CommandRun {
+    int status;
+    std::string out, err;
+};
+
+CommandRun run(const std::vector<std::string>& args, const std::string& input = {}) {
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    const int status = vantrel::runLinksCommand(args, in, out, err);
+    return {status, out.str(), err.str()};
+}
+
+// LC_ALL for the life of the object.
+class ScopedLocale {
+public:
+    explicit ScopedLocale(const char* name) {
+        if (const char* old = std::getenv("LC_ALL")) m_old = old;
+        ::setenv("LC_ALL", name, 1);
+    }
+    ~ScopedLocale() {
+        if (m_old) {
+            ::setenv("LC_ALL", m_old->c_str(), 1);
+        } else {
+            ::unsetenv("LC_ALL");
+        }
+    }
+
+private:
+    std::optional<std::string> m_old;
+};
+
+struct Page {
+    std::string headers, body;
+};
+
+TEST(LinksCharset, FetchedPagesWrittenAsUtf8) {
+    const std::map<std::string, Page> pages = {
+        {"/gbk/header", {"Content-Type: text/html; charset=gbk\r\n", imageOf(kGbkName)}},
+        {"/gbk/meta", {"", "<meta charset=gb2312>" + imageOf(kGbkName)}},
+        {"/gbk/undeclared", {"Content-Type: text/html\r\n", imageOf(kGbkName)}},
+        {"/big5/header", {"Content-Type: text/html; charset=\"Big5\"\r\n", imageOf(kBig5Name)}},
+        {"/big5/meta",
+         {"", "<meta http-equiv=Content-Type content=\"text/html; charset=big5\">" +
+                  imageOf(kBig5Name)}},
+        {"/utf8/bom", {"", "\xEF\xBB\xBF" + imageOf("\xE5\x9B\xBE\xE7\x89\x87/a.png")}},
+        {"/wrong", {"Content-Type: text/html; charset=utf-8\r\n", imageOf(kGbkName)}},
+    };
+    LoopbackHttpServer server([&](const std::string& head, vantrel::test::Connection& c) {
+        const std::size_t start = head.find(' ') + 1;
+        const Page& page = pages.at(head.substr(start, head.find(' ', start) - start));
+        c.send(LoopbackHttpServer::response("200 OK", page.body, page.headers));
+    });
+    struct Case {
+        std::string path;
+        const char* locale;
+        std::vector<std::string> options;
+        std::string name, charsetLine;
+    };
+    const Case cases[] = {
+        {"/gbk/header", "C", {"-v"}, "图片/风景.jpg",
+         "vantrel-links: character set GBK (the Content-Type header)\n"},
+        {"/gbk/meta", "C", {"--verbose"}, "图片/风景.jpg",
+         "vantrel-links: character set GBK (its <meta> declaration)\n"},
+        {"/gbk/undeclared", "zh_CN.UTF-8", {"-v"}, "图片/风景.jpg",
+         "vantrel-links: character set gb18030 (undeclared, the locale's usual set)\n"},
+        {"/gbk/undeclared", "en_US.UTF-8", {"-v"}, "\u00CD\u00BC\u00C6\u00AC/\u00B7\u00E7\u00BE\u00B0.jpg",
+         "vantrel-links: character set windows-1252 (undeclared, the locale's usual set)\n"},
+        {"/big5/header", "C", {}, "圖片/風景.jpg", ""},
+        {"/big5/meta", "zh_CN.UTF-8", {"-v"}, "圖片/風景.jpg",
+         "vantrel-links: character set Big5 (its <meta> declaration)\n"},
+        {"/utf8/bom", "C", {"-v"}, "图片/a.png",
+         "vantrel-links: character set UTF-8 (its byte order mark)\n"},
+        // Only the byte that is no UTF-8 is replaced; the rest of the line stays.
+        {"/wrong", "C", {}, "\u037C\u01AC/\uFFFD\u7FB0.jpg", ""},
+        // --raw: the page's bytes as found.
+        {"/gbk/header", "C", {"--raw", "-v"}, kGbkName,
+         "vantrel-links: character set GBK (the Content-Type header), not decoded\n"},
+        {"/big5/meta", "C", {"--raw"}, kBig5Name, ""},
+    };
+    for (const auto& c : cases) {
+        const ScopedLocale locale(c.locale);
+        std::vector<std::string> args = c.options;
+        const std::string address = server.url(c.path);
+        args.push_back(address);
+        const CommandRun result = run(args);
+        const std::string folder = address.substr(0, address.rfind('/') + 1);
+        EXPECT_EQ(result.status, 0) << c.path << ": " << result.err;
+        EXPECT_EQ(result.out, folder + c.name + "\n") << c.path << " " << c.locale;
+        EXPECT_EQ(result.err, c.charsetLine) << c.path << " " << c.locale;
+    }
+}
+
+TEST(LinksCharset, SavedPagesAndCodeLines) {
+    const ScopedLocale locale("C");
+    const std::string page = "<meta charset=gbk>" + imageOf(kGbkName) + imageOf("/top/b.gif");
+    struct Case {
+        std::vector<std::string> args;
+        std::string want;
+    };
+    const Case cases[] = {
+        {{"--page", "-", "http://h/d/"}, "http://h/d/图片/风景.jpg\nhttp://h/top/b.gif\n"},
+        {{"--page", "-", "--format", "ubb", "--filter", "jpg", "http://h/d/"},
+         "[img]http://h/d/图片/风景.jpg[/img]\n"},
+        {{"--page", "-", "--raw", "--format", "html", "--title", "T", "--filter", "jpg",
+          "http://h/d/"},
+         "<img alt=\"T\" src=\"http://h/d/" + kGbkName + "\" border=\"0\" ><br/>\n"},
+    };
+    for (const auto& c : cases) {
+        const CommandRun result = run(c.args, page);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, c.want) << c.args[2];
+    }
+    // A list is the user's own text: written as it is.
+    EXPECT_EQ(run({"--list", "-"}, "http://h/" + kGbkName + "\n").out, "http://h/" + kGbkName + "\n");
+}
+
+}  // namespace
