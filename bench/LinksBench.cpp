@@ -14,6 +14,8 @@
 #include "bench/SyntheticPage.h"
 #include "links/GetLinks.h"
 #include "links/SearchKernel.h"
+#include "links/PageCharset.h"
+#include "links/TextDecoder.h"
 
 namespace {
 
@@ -73,6 +75,28 @@ void ExtractSynthetic(benchmark::State& state) {
     report(state, {page()});
 }
 
+// An undeclared page: its character set rests on the UTF-8 check of every byte.
+void DetectCharsetSynthetic(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(vantrel::detectPageCharset("", page(), "C"));
+    report(state, {page()});
+}
+
+// Every address of the page decoded as UTF-8, as vantrel-links writes them.
+void DecodeSyntheticLinks(benchmark::State& state) {
+    const vantrel::UniqueLinks links =
+        vantrel::scanImageLinks(vantrel::bench::kSyntheticPageAddress, page());
+    std::vector<std::string_view> buffers;
+    for (std::size_t i = 0; i < links.size(); ++i) buffers.push_back(links[i]);
+    vantrel::TextDecoder decoder(vantrel::charsetNamed("UTF-8"));
+    std::string scratch;
+    for (auto _ : state) {
+        std::size_t bytes = 0;
+        for (const auto link : buffers) bytes += decoder.decode(link, scratch).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    report(state, buffers);
+}
+
 // The real saved pages, scanned one after another.
 void ExtractCorpus(benchmark::State& state) {
     const std::filesystem::path dir = VANTREL_CORPUS_DIR;
@@ -122,6 +146,8 @@ BENCHMARK_CAPTURE(ExtractCrafted, flood, vantrel::bench::makeFloodPage)
 BENCHMARK_CAPTURE(ExtractCrafted, random, vantrel::bench::makeRandomPage)
     ->DenseRange(10, 14, 2)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(DetectCharsetSynthetic)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeSyntheticLinks)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
