@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Under a window manager, which frames the window only after it is shown, vantrel's frame ends
+# up centred on the screen. Run inside an X server: xvfb-run -s '-screen 0 1024x768x24' ...
+# Usage: window-placed-under-wm.sh PATH_TO_VANTREL; exits 77 (skipped) without openbox.
+set -euo pipefail
+vantrel=$1
+command -v openbox >/dev/null || { echo "openbox is not installed: skipped"; exit 77; }
+runtime=$(mktemp -d)
+chmod 700 "$runtime"
+export XDG_RUNTIME_DIR=$runtime
+cleanup() {
+    [ -n "${app:-}" ] && kill "$app" 2>/dev/null || true
+    [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null || true
+    rm -rf "$runtime"
+}
+trap cleanup EXIT
+
+openbox --sm-disable >/dev/null 2>&1 &
+wm=$!
+for _ in $(seq 1 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+
+"$vantrel" &
+app=$!
+id=
+for _ in $(seq 1 100); do
+    id=$(xdotool search --name '^Vantrel1\.01\.2010\.10\.16$' 2>/dev/null | head -n 1) || true
+    [ -n "$id" ] && break
+    sleep 0.1
+done
+[ -n "$id" ] || { echo "no vantrel window appeared" >&2; exit 1; }
+
+# The frame is known once the window manager has set its extents; then give the window a moment.
+extents=
+for _ in $(seq 1 100); do
+    extents=$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p')
+    [ -n "$extents" ] && break
+    sleep 0.1
+done
+[ -n "$extents" ] || { echo "the window manager set no frame extents" >&2; exit 1; }
+sleep 1
+IFS=', ' read -r left right top bottom <<<"$extents"
+info=$(xwininfo -id "$id")
+x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+width=$(sed -n 's/.*Width: *//p' <<<"$info")
+height=$(sed -n 's/.*Height: *//p' <<<"$info")
+root=$(xwininfo -root)
+screen_w=$(sed -n 's/.*Width: *//p' <<<"$root")
+screen_h=$(sed -n 's/.*Height: *//p' <<<"$root")
+
+outer_w=$((width + left + right))
+outer_h=$((height + top + bottom))
+want_x=$(((screen_w - outer_w) / 2))
+want_y=$(((screen_h - outer_h) / 2))
+got_x=$((x - left))
+got_y=$((y - top))
+echo "frame ${outer_w}x${outer_h} (extents $extents) at $got_x,$got_y; centred: $want_x,$want_y"
+[ "$got_x" -eq "$want_x" ] && [ "$got_y" -eq "$want_y" ] || { echo "not centred" >&2; exit 1; }
