@@ -1,0 +1,41 @@
+// Any Content-Type (the first line) and page (the rest): no crash, and every text decoded from
+// it, in the set the page is found to have and in each multi-byte set, is valid UTF-8.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "links/Charset.h"
+#include "links/GetLinks.h"
+#include "links/PageCharset.h"
+#include "links/TextDecoder.h"
+
+namespace {
+
+void decodeChecked(const vantrel::Charset& charset, std::string_view bytes) {
+    vantrel::TextDecoder decoder(charset);
+    std::string scratch;
+    if (!vantrel::isValidUtf8(decoder.decode(bytes, scratch))) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const std::size_t lineEnd = std::min(input.find('\n'), input.size());
+    const std::string_view contentType = input.substr(0, lineEnd);
+    const std::string_view page = input.substr(std::min(lineEnd + 1, input.size()));
+
+    const vantrel::PageCharset found = vantrel::detectPageCharset(contentType, page, "zh_CN");
+    const auto links = vantrel::scanImageLinks("http://fuzz.example/dir/page.html", page);
+    vantrel::TextDecoder decoder(*found.charset);
+    std::string scratch;
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        if (!vantrel::isValidUtf8(decoder.decode(links[i], scratch))) std::abort();
+    }
+    for (const char* name : {"UTF-8", "GBK", "Big5", "Shift_JIS", "EUC-JP", "ISO-2022-JP",
+                             "EUC-KR", "UTF-16LE", "windows-1252", "windows-1253"}) {
+        decodeChecked(vantrel::charsetNamed(name), page);
+    }
+    return 0;
+}
