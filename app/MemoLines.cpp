@@ -35,6 +35,8 @@ void setMemoLines(QPlainTextEdit& memo, const QStringList& lines) {
     memo.setPlainText(text);
 }
 
-QString memoText(const QPlainTextEdit& memo) { return blockTexts(memo).join(QLatin1String("\r\n")); }
+QString memoText(const QPlainTextEdit& memo) {
+    return blockTexts(memo).join(QLatin1String("\r\n"));
+}
 
 }  // namespace vantrel

@@ -74,8 +74,8 @@ private:
             std::_Exit(1);  // Qt is half set up: no clean-up may run now
         }
         if (context.category != nullptr && QByteArray(context.category).startsWith("qt.qpa")) {
-            s_current->m_held.append({type, context.file, context.function, context.category,
-                                      context.line, message});
+            s_current->m_held.append(
+                {type, context.file, context.function, context.category, context.line, message});
             return;
         }
         s_current->pass(type, context, message);

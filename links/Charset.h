@@ -6,11 +6,11 @@ namespace vantrel {
 
 // How the bytes of a character set become text.
 enum class CharsetKind {
-    Utf8,           // our own decoder
-    Windows1252,    // our own table: iconv leaves five of its bytes undefined
-    XUserDefined,   // bytes from 0x80 up to U+F780..U+F7FF
-    Replacement,    // encodings browsers refuse to decode: all text becomes one U+FFFD
-    Iconv,          // glibc's iconv, by `iconvName`
+    Utf8,          // our own decoder
+    Windows1252,   // our own table: iconv leaves five of its bytes undefined
+    XUserDefined,  // bytes from 0x80 up to U+F780..U+F7FF
+    Replacement,   // encodings browsers refuse to decode: all text becomes one U+FFFD
+    Iconv,         // glibc's iconv, by `iconvName`
 };
 
 // A character set of the web's encoding standard, with the labels that name it.

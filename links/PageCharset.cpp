@@ -93,8 +93,7 @@ public:
                     if (!attribute) return nullptr;
                     if (attribute->name.empty()) break;
                 }
-            } else if (rest.starts_with("<!") || rest.starts_with("</") ||
-                       rest.starts_with("<?")) {
+            } else if (rest.starts_with("<!") || rest.starts_with("</") || rest.starts_with("<?")) {
                 const std::size_t end = m_bytes.find('>', m_position + 2);
                 if (end == std::string_view::npos) return nullptr;
                 m_position = end;
@@ -249,7 +248,8 @@ std::string systemLocaleName() {
 
 PageCharset detectPageCharset(std::string_view contentType, std::string_view page,
                               std::string_view localeName) {
-    if (const Charset* charset = byteOrderMark(page)) return {charset, CharsetSource::ByteOrderMark};
+    if (const Charset* charset = byteOrderMark(page))
+        return {charset, CharsetSource::ByteOrderMark};
     if (const Charset* charset = charsetForLabel(contentTypeCharset(contentType))) {
         return {charset, CharsetSource::ContentType};
     }

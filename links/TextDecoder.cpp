@@ -112,8 +112,8 @@ bool isValidUtf8(std::string_view bytes, bool allowCutEnd) {
         const int length = utf8SequenceAt(rest);
         if (length < 0) {
             const auto lead = static_cast<unsigned char>(rest[0]);
-            const bool cut = lead >= 0xC2 && lead <= 0xF4 &&
-                             static_cast<std::size_t>(-length) == rest.size();
+            const bool cut =
+                lead >= 0xC2 && lead <= 0xF4 && static_cast<std::size_t>(-length) == rest.size();
             return allowCutEnd && cut;
         }
         i += static_cast<std::size_t>(length);
@@ -169,41 +169,47 @@ void TextDecoder::decodeWithIconv(std::string_view bytes, std::string& out) {
     iconv(cd, nullptr, nullptr, nullptr, nullptr);  // the initial shift state
     char* in = const_cast<char*>(bytes.data());     // iconv takes char** but only reads
     std::size_t inLeft = bytes.size();
+    // No set gives more than three UTF-8 bytes for each byte it reads, nor does a U+FFFD for a
+    // lone byte: one allocation, made once, holds the text, however many bytes are invalid.
     std::size_t used = out.size();
-    // Output grows with what is left to read, never with what the page could claim.
     out.resize(used + 4 * inLeft + 16);
-    const auto convert = [&](char** from, std::size_t* fromLeft) {
-        char* to = out.data() + used;
-        std::size_t toLeft = out.size() - used;
-        const std::size_t result = iconv(cd, from, fromLeft, &to, &toLeft);
-        const int error = errno;
+    char* to = out.data() + used;
+    std::size_t toLeft = out.size() - used;
+    const auto ensureRoom = [&](std::size_t bytesWanted) {
+        if (toLeft >= bytesWanted) return;
         used = static_cast<std::size_t>(to - out.data());
-        return result == static_cast<std::size_t>(-1) ? error : 0;
+        out.resize(2 * out.size() + bytesWanted);
+        to = out.data() + used;
+        toLeft = out.size() - used;
+    };
+    const auto replace = [&] {
+        ensureRoom(kReplacement.size());
+        std::memcpy(to, kReplacement.data(), kReplacement.size());
+        to += kReplacement.size();
+        toLeft -= kReplacement.size();
+    };
+    // What a stateful decoder still holds, and back to the initial state.
+    const auto flush = [&] {
+        ensureRoom(16);
+        iconv(cd, nullptr, nullptr, &to, &toLeft);
     };
     while (inLeft > 0) {
-        const int error = convert(&in, &inLeft);
-        if (error == 0) break;
+        if (iconv(cd, &in, &inLeft, &to, &toLeft) != static_cast<std::size_t>(-1)) break;
+        const int error = errno;
         if (error == E2BIG) {
-            out.resize(used + 4 * inLeft + 16);
+            ensureRoom(toLeft + 16);
             continue;
         }
-        // A byte that starts no character: U+FFFD for it alone, and on with the next byte,
-        // which may well be the ASCII '/' that a cut double-byte character swallowed.
-        out.resize(used);
-        out.append(kReplacement);
-        used = out.size();
-        if (error == EINVAL) {  // a character cut short by the end
-            inLeft = 0;
-            break;
-        }
+        flush();
+        replace();
+        if (error != EILSEQ) break;  // a character cut short by the end
+        // U+FFFD for the byte that starts no character, and on with the next byte, which may
+        // well be the ASCII '/' that a cut double-byte character seemed to swallow.
         ++in;
         --inLeft;
-        out.resize(used + 4 * inLeft + 16);
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
-    out.resize(used + 16);
-    convert(nullptr, nullptr);  // a character that a decoder of combining pairs still holds
-    out.resize(used);
+    flush();
+    out.resize(static_cast<std::size_t>(to - out.data()));
 }
 
 }  // namespace vantrel

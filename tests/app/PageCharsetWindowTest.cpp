@@ -87,8 +87,8 @@ TEST_F(PageCharsets, AddressesDecodedFromTheCharsetOfTheirPage) {
         {"/gbk/meta", "en_US.UTF-8", kGbkName, "GBK"},
         {"/gbk/pragma", "en_US.UTF-8", kGbkName, "GBK"},
         {"/gbk/undeclared", "zh_CN.UTF-8", kGbkName, "gb18030"},
-        {"/gbk/undeclared", "en_US.UTF-8", QStringLiteral("\u00CD\u00BC\u00C6\u00AC/\u00B7\u00E7\u00BE\u00B0.jpg"),
-         "windows-1252"},
+        {"/gbk/undeclared", "en_US.UTF-8",
+         QStringLiteral("\u00CD\u00BC\u00C6\u00AC/\u00B7\u00E7\u00BE\u00B0.jpg"), "windows-1252"},
         {"/big5/header", "en_US.UTF-8", kBig5Name, "Big5"},
         {"/big5/meta", "zh_CN.UTF-8", kBig5Name, "Big5"},
         {"/big5/undeclared", "zh_TW.UTF-8", kBig5Name, "Big5"},
@@ -112,7 +112,8 @@ TEST_F(PageCharsets, AddressesDecodedFromTheCharsetOfTheirPage) {
 
 // A GBK page naming 图片/风景.jpg gives that address in the code list and on the clipboard.
 TEST_F(PageCharsets, CodeLinesAndClipboardHoldTheText) {
-    const PageServer server({{"/d/page.html", {"Content-Type: text/html; charset=gbk\r\n", kGbkImage}}});
+    const PageServer server(
+        {{"/d/page.html", {"Content-Type: text/html; charset=gbk\r\n", kGbkImage}}});
     vantrel::test::UserObserver observer;
     fetch(server.url("/d/page.html"));
     const QString address = QString::fromStdString(server.url("/d/")) + kGbkName;

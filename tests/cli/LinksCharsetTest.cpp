@@ -80,23 +80,44 @@ TEST(LinksCharset, FetchedPagesWrittenAsUtf8) {
         std::string name, charsetLine;
     };
     const Case cases[] = {
-        {"/gbk/header", "C", {"-v"}, "图片/风景.jpg",
+        {"/gbk/header",
+         "C",
+         {"-v"},
+         "图片/风景.jpg",
          "vantrel-links: character set GBK (the Content-Type header)\n"},
-        {"/gbk/meta", "C", {"--verbose"}, "图片/风景.jpg",
+        {"/gbk/meta",
+         "C",
+         {"--verbose"},
+         "图片/风景.jpg",
          "vantrel-links: character set GBK (its <meta> declaration)\n"},
-        {"/gbk/undeclared", "zh_CN.UTF-8", {"-v"}, "图片/风景.jpg",
+        {"/gbk/undeclared",
+         "zh_CN.UTF-8",
+         {"-v"},
+         "图片/风景.jpg",
          "vantrel-links: character set gb18030 (undeclared, the locale's usual set)\n"},
-        {"/gbk/undeclared", "en_US.UTF-8", {"-v"}, "\u00CD\u00BC\u00C6\u00AC/\u00B7\u00E7\u00BE\u00B0.jpg",
+        {"/gbk/undeclared",
+         "en_US.UTF-8",
+         {"-v"},
+         "\u00CD\u00BC\u00C6\u00AC/\u00B7\u00E7\u00BE\u00B0.jpg",
          "vantrel-links: character set windows-1252 (undeclared, the locale's usual set)\n"},
         {"/big5/header", "C", {}, "圖片/風景.jpg", ""},
-        {"/big5/meta", "zh_CN.UTF-8", {"-v"}, "圖片/風景.jpg",
+        {"/big5/meta",
+         "zh_CN.UTF-8",
+         {"-v"},
+         "圖片/風景.jpg",
          "vantrel-links: character set Big5 (its <meta> declaration)\n"},
-        {"/utf8/bom", "C", {"-v"}, "图片/a.png",
+        {"/utf8/bom",
+         "C",
+         {"-v"},
+         "图片/a.png",
          "vantrel-links: character set UTF-8 (its byte order mark)\n"},
         // Only the byte that is no UTF-8 is replaced; the rest of the line stays.
         {"/wrong", "C", {}, "\u037C\u01AC/\uFFFD\u7FB0.jpg", ""},
         // --raw: the page's bytes as found.
-        {"/gbk/header", "C", {"--raw", "-v"}, kGbkName,
+        {"/gbk/header",
+         "C",
+         {"--raw", "-v"},
+         kGbkName,
          "vantrel-links: character set GBK (the Content-Type header), not decoded\n"},
         {"/big5/meta", "C", {"--raw"}, kBig5Name, ""},
     };
@@ -134,7 +155,8 @@ TEST(LinksCharset, SavedPagesAndCodeLines) {
         EXPECT_EQ(result.out, c.want) << c.args[2];
     }
     // A list is the user's own text: written as it is.
-    EXPECT_EQ(run({"--list", "-"}, "http://h/" + kGbkName + "\n").out, "http://h/" + kGbkName + "\n");
+    EXPECT_EQ(run({"--list", "-"}, "http://h/" + kGbkName + "\n").out,
+              "http://h/" + kGbkName + "\n");
 }
 
 }  // namespace

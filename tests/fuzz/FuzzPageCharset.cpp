@@ -2,8 +2,10 @@
 // it, in the set the page is found to have and in each multi-byte set, is valid UTF-8.
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "links/Charset.h"
 #include "links/GetLinks.h"
@@ -12,10 +14,17 @@
 
 namespace {
 
-void decodeChecked(const vantrel::Charset& charset, std::string_view bytes) {
-    vantrel::TextDecoder decoder(charset);
-    std::string scratch;
-    if (!vantrel::isValidUtf8(decoder.decode(bytes, scratch))) std::abort();
+// Opened once: opening an iconv decoder costs far more than one run.
+const std::vector<std::unique_ptr<vantrel::TextDecoder>>& multiByteDecoders() {
+    static const auto decoders = [] {
+        std::vector<std::unique_ptr<vantrel::TextDecoder>> list;
+        for (const char* name : {"UTF-8", "GBK", "Big5", "Shift_JIS", "EUC-JP", "ISO-2022-JP",
+                                 "EUC-KR", "UTF-16LE", "windows-1252", "windows-1253"}) {
+            list.push_back(std::make_unique<vantrel::TextDecoder>(vantrel::charsetNamed(name)));
+        }
+        return list;
+    }();
+    return decoders;
 }
 
 }  // namespace
@@ -33,9 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < links.size(); ++i) {
         if (!vantrel::isValidUtf8(decoder.decode(links[i], scratch))) std::abort();
     }
-    for (const char* name : {"UTF-8", "GBK", "Big5", "Shift_JIS", "EUC-JP", "ISO-2022-JP",
-                             "EUC-KR", "UTF-16LE", "windows-1252", "windows-1253"}) {
-        decodeChecked(vantrel::charsetNamed(name), page);
+    for (const auto& each : multiByteDecoders()) {
+        if (!vantrel::isValidUtf8(each->decode(page, scratch))) std::abort();
     }
     return 0;
 }

@@ -24,16 +24,32 @@ TEST(Charset, LabelsNameTheirSets) {
         std::string_view label, want;
     };
     const Case cases[] = {
-        {"gb2312", "GBK"},        {" GBK\t", "GBK"},          {"x-gbk", "GBK"},
-        {"GB18030", "gb18030"},   {"big5", "Big5"},           {"Big5-HKSCS", "Big5"},
-        {"shift_jis", "Shift_JIS"}, {"x-sjis", "Shift_JIS"},  {"euc-kr", "EUC-KR"},
-        {"utf8", "UTF-8"},        {"UTF-8", "UTF-8"},         {"iso-8859-1", "windows-1252"},
-        {"us-ascii", "windows-1252"}, {"latin5", "windows-1254"}, {"cp1251", "windows-1251"},
-        {"tis-620", "windows-874"}, {"koi8-r", "KOI8-R"},     {"iso-2022-kr", "replacement"},
-        {"utf-16", "UTF-16LE"},   {"klingon", "none"},        {"", "none"},
-        {"utf 8", "none"},        {"gb2312 ", "GBK"},
+        {"gb2312", "GBK"},
+        {" GBK\t", "GBK"},
+        {"x-gbk", "GBK"},
+        {"GB18030", "gb18030"},
+        {"big5", "Big5"},
+        {"Big5-HKSCS", "Big5"},
+        {"shift_jis", "Shift_JIS"},
+        {"x-sjis", "Shift_JIS"},
+        {"euc-kr", "EUC-KR"},
+        {"utf8", "UTF-8"},
+        {"UTF-8", "UTF-8"},
+        {"iso-8859-1", "windows-1252"},
+        {"us-ascii", "windows-1252"},
+        {"latin5", "windows-1254"},
+        {"cp1251", "windows-1251"},
+        {"tis-620", "windows-874"},
+        {"koi8-r", "KOI8-R"},
+        {"iso-2022-kr", "replacement"},
+        {"utf-16", "UTF-16LE"},
+        {"klingon", "none"},
+        {"", "none"},
+        {"utf 8", "none"},
+        {"gb2312 ", "GBK"},
     };
-    for (const auto& c : cases) EXPECT_EQ(nameOf(vantrel::charsetForLabel(c.label)), c.want) << c.label;
+    for (const auto& c : cases)
+        EXPECT_EQ(nameOf(vantrel::charsetForLabel(c.label)), c.want) << c.label;
 }
 
 TEST(Charset, ContentTypeParameter) {
@@ -76,7 +92,7 @@ TEST(Charset, PrescanFindsDeclarations) {
         // UTF-16 declared in ASCII bytes is taken as UTF-8
         {"<meta charset=utf-16le>", "UTF-8"},
         {"<meta charset=klingon><meta charset=gbk>", "GBK"},
-        {"<meta charset=gbk", "none"},  // cut before the tag ends
+        {"<meta charset=gbk", "none"},                            // cut before the tag ends
         {std::string(1020, ' ') + "<meta charset=gbk>", "none"},  // beyond the first 1024 bytes
         {"<p>no declaration</p>", "none"},
     };
@@ -151,6 +167,17 @@ TEST(TextDecoder, DecodesAndReplacesOnlyWhatIsInvalid) {
         EXPECT_EQ(decoder.decode(c.bytes), c.want) << c.charset << ": " << c.bytes;
         // The decoder carries nothing over from one string to the next.
         EXPECT_EQ(decoder.decode(c.bytes), c.want) << c.charset << ": " << c.bytes;
+    }
+}
+
+// A page's value of a megabyte of bytes that are no characters: each one U+FFFD, in one pass.
+TEST(TextDecoder, LongRunsOfInvalidBytes) {
+    const std::string invalid(1 << 20, '\xFF');
+    std::string want;
+    for (std::size_t i = 0; i < invalid.size(); ++i) want += "\uFFFD";
+    for (const char* name : {"GBK", "Big5", "Shift_JIS", "EUC-KR", "UTF-8"}) {
+        vantrel::TextDecoder decoder(vantrel::charsetNamed(name));
+        EXPECT_TRUE(decoder.decode(invalid) == want) << name;
     }
 }
 
