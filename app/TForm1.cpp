@@ -37,9 +37,9 @@ namespace vantrel {
 
 // What the fetching thread hands back: the page's addresses and how its fetch ended.
 struct FetchOutcome {
-    FetchResult result;  // without its body, which only the scan needs
-    QStringList links;   // decoded from the page's character set
-    PageCharset charset{};  // the set `links` were decoded from
+    FetchResult result;          // without its body, which only the scan needs
+    QStringList links;           // decoded from the page's character set
+    PageCharset charset{};       // the set `links` were decoded from
     std::exception_ptr failure;  // anything else thrown, rethrown on the GUI thread
 };
 
@@ -135,8 +135,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TFo
     m_ui->StatusBar1->addPermanentWidget(m_charsetPanel);
     // Style sheets stop a font set on the bar from reaching its widgets: each gets it itself.
     const QFont statusBarFont = QApplication::font(m_ui->StatusBar1);
-    for (QWidget* widget : std::initializer_list<QWidget*>{m_statusPanel, m_cancelButton,
-                                                           m_charsetPanel}) {
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{m_statusPanel, m_cancelButton, m_charsetPanel}) {
         widget->setFont(statusBarFont);
     }
     connect(m_cancelButton, &QToolButton::clicked, this, &TForm1::cancelFetch);
@@ -393,7 +393,6 @@ void TForm1::showCharset(const vantrel::PageCharset& charset) {
     }
     m_charsetPanel->show();
 }
-
 
 CodeFormat TForm1::chosenFormat() const {
     for (const auto& choice : kFormatButtons) {

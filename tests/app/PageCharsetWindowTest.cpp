@@ -52,10 +52,6 @@ private:
 
 class PageCharsets : public vantrel::test::WindowFixture {
 protected:
-    void fetch(const std::string& address) {
-        control<QLineEdit>("Edit_Url")->setText(QString::fromStdString(address));
-        QTest::mouseClick(control<QPushButton>("Button1"), Qt::LeftButton);
-    }
     QLabel* charsetPanel() { return control<QLabel>("StatusCharset"); }
 };
 
@@ -126,14 +122,14 @@ TEST_F(PageCharsets, CodeLinesAndClipboardHoldTheText) {
               "[url=https://www.example.com/][img]" + address + "[/img][/url]\r\n");
 }
 
-// A page that never arrived names no charset; a fetch under way hides the last one.
+// A page that never arrived names no charset, nor the charset of the page before it.
 TEST_F(PageCharsets, NoCharsetWithoutAPage) {
     const PageServer server({{"/page.html", {"", kGbkImage}}});
     fetch(server.url("/page.html"));
     EXPECT_TRUE(charsetPanel()->isVisible());
     fetch("http://127.0.0.1:" + std::to_string(vantrel::test::unusedLoopbackPort()) + "/");
     EXPECT_FALSE(charsetPanel()->isVisible());
-    EXPECT_EQ(m_form->statusText(), QStringLiteral("读取完成. 连接总数: 0"));
+    EXPECT_TRUE(sourceList()->toPlainText().isEmpty());
 }
 
 }  // namespace

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QtGlobal>
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/TForm1.h"
 
@@ -30,6 +33,12 @@ protected:
     }
     QPlainTextEdit* sourceList() { return control<QPlainTextEdit>("Memo_ImgUrlList"); }
     QPlainTextEdit* codeList() { return control<QPlainTextEdit>("Memo_ImgList"); }
+    // Fetches `address` and waits, generously, until the fetch has ended.
+    void fetch(const std::string& address) {
+        control<QLineEdit>("Edit_Url")->setText(QString::fromStdString(address));
+        QTest::mouseClick(control<QPushButton>("Button1"), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !m_form->fetching(); }, 20000)) << address;
+    }
     std::unique_ptr<TForm1> m_form;
 };
 

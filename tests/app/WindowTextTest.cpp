@@ -108,8 +108,7 @@ TEST_F(WindowText, ListLinesAreExactlyWhatTheyHold) {
             "<img src=\"/one\xE2\x80\xA8line.gif\"><img src=\"/two\xC2\xA0words.gif\">"
             "<img src=\"/three\xE2\x80\xA8more.gif\">"));
     });
-    control<QLineEdit>("Edit_Url")->setText(QString::fromStdString(server.url("/")));
-    click("Button1");
+    fetch(server.url("/"));
     const QString root = QString::fromStdString(server.url("/"));
     const QStringList want = {root + QStringLiteral("one\u2028line.gif"),
                               root + QStringLiteral("two\u00A0words.gif"),
