@@ -17,8 +17,10 @@ QString FetchStatus::failed(const FetchResult& result) {
     return tr("无法打开页面: %1").arg(reason(result));
 }
 
-QString FetchStatus::done(qsizetype count, const FetchResult& result, std::size_t cap) {
-    QString text = tr("读取完成. 连接总数: ") + QString::number(count);
+QString FetchStatus::done(qsizetype count, const FetchResult& result, std::size_t cap,
+                          bool thorough) {
+    QString text = (thorough ? tr("读取完成(完整模式). 连接总数: ") : tr("读取完成. 连接总数: ")) +
+                   QString::number(count);
     QStringList notes;
     if (result.httpStatus >= 400) notes << QStringLiteral("HTTP %1").arg(result.httpStatus);
     if (!result.complete) notes << tr("页面未读完: %1").arg(reason(result, cap));

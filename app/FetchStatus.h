@@ -18,9 +18,11 @@ public:
     static QString reading(std::uint64_t received = 0, std::uint64_t announced = 0);
     // A page that could not be opened: "无法打开页面: " and the reason.
     static QString failed(const FetchResult& result);
-    // A page that opened: "读取完成. 连接总数: " and `count`, followed by an HTTP error status
-    // and the reason it is partial, when it is either; `cap` is the size limit it was read with.
-    static QString done(qsizetype count, const FetchResult& result, std::size_t cap);
+    // A page that opened: "读取完成. 连接总数: " ("读取完成(完整模式). 连接总数: " when scanned
+    // in thorough mode) and `count`, followed by an HTTP error status and the reason it is
+    // partial, when it is either; `cap` is the size limit it was read with.
+    static QString done(qsizetype count, const FetchResult& result, std::size_t cap,
+                        bool thorough = false);
     static QString cancelled();
 
 private:

@@ -29,6 +29,7 @@
 #include "app/NotedLabel.h"
 #include "links/GetLinks.h"
 #include "links/PageCharset.h"
+#include "links/ThoroughLinks.h"
 #include "ui_TForm1.h"
 
 TForm1* Form1 = nullptr;
@@ -37,9 +38,10 @@ namespace vantrel {
 
 // What the fetching thread hands back: the page's addresses and how its fetch ended.
 struct FetchOutcome {
-    FetchResult result;          // without its body, which only the scan needs
-    QStringList links;           // decoded from the page's character set
-    PageCharset charset{};       // the set `links` were decoded from
+    FetchResult result;     // without its body, which only the scan needs
+    QStringList links;      // decoded from the page's character set
+    PageCharset charset{};  // the set the page was read in
+    bool thorough = false;  // scanned in thorough mode
     std::exception_ptr failure;  // anything else thrown, rethrown on the GUI thread
 };
 
@@ -50,17 +52,26 @@ namespace {
 constexpr int kProgressIntervalMs = 250;
 
 // Runs on the fetching thread, so it touches no control.
-vantrel::FetchOutcome fetchAndScan(const std::string& address,
-                                   const vantrel::FetchOptions& options) {
+vantrel::FetchOutcome fetchAndScan(const std::string& address, const vantrel::FetchOptions& options,
+                                   bool thorough) {
     vantrel::FetchOutcome outcome;
+    outcome.thorough = thorough;
     try {
         outcome.result = vantrel::fetchPage(address, options);
         if (outcome.result.opened && outcome.result.problem != vantrel::FetchProblem::Cancelled) {
             const vantrel::FetchResult& page = outcome.result;
             outcome.charset = vantrel::detectPageCharset(page.contentType, page.body,
                                                          vantrel::systemLocaleName());
-            outcome.links = vantrel::shownLinks(vantrel::scanImageLinks(address, page.body),
-                                                *outcome.charset.charset);
+            const vantrel::Charset& charset = *outcome.charset.charset;
+            // Thorough mode reads the page in its charset and lists ASCII addresses, resolved
+            // against where the page came from, as a browser does.
+            outcome.links =
+                thorough ? vantrel::shownLinks(
+                               vantrel::scanThoroughImageLinks(
+                                   page.finalAddress.empty() ? address : page.finalAddress,
+                                   page.body, charset),
+                               vantrel::charsetNamed("UTF-8"))
+                         : vantrel::shownLinks(vantrel::scanImageLinks(address, page.body), charset);
         }
         outcome.result.body = std::string();
     } catch (const std::bad_alloc&) {
@@ -329,14 +340,16 @@ void TForm1::startFetch(const std::string& address) {
     m_cancelButton->show();
     m_progressTimer->start();
     if (m_fetchThread.joinable()) m_fetchThread.join();  // the last one has already posted
-    m_fetchThread =
-        std::jthread([this, address, options = m_fetchOptions](std::stop_token stop) mutable {
+    const bool thorough = m_ui->CheckBox_Thorough->isChecked();
+    m_fetchThread = std::jthread(
+        [this, address, options = m_fetchOptions, thorough](std::stop_token stop) mutable {
             options.stop = std::move(stop);
             options.progress = [this](std::uint64_t received, std::uint64_t announced) {
                 m_received = received;
                 m_announced = announced;
             };
-            auto outcome = std::make_shared<vantrel::FetchOutcome>(fetchAndScan(address, options));
+            auto outcome =
+                std::make_shared<vantrel::FetchOutcome>(fetchAndScan(address, options, thorough));
             QMetaObject::invokeMethod(
                 this, [this, outcome] { finishFetch(*outcome); }, Qt::QueuedConnection);
         });
@@ -366,7 +379,8 @@ void TForm1::finishFetch(const vantrel::FetchOutcome& outcome) {
     } else {
         vantrel::setMemoLines(*m_ui->Memo_ImgUrlList, outcome.links);
         const auto count = vantrel::memoLines(*m_ui->Memo_ImgUrlList).size();
-        setStatus(vantrel::FetchStatus::done(count, result, m_fetchOptions.maxBytes));
+        setStatus(
+            vantrel::FetchStatus::done(count, result, m_fetchOptions.maxBytes, outcome.thorough));
         showCharset(outcome.charset);
     }
 }

@@ -13,9 +13,10 @@
 #include "bench/FloodPage.h"
 #include "bench/SyntheticPage.h"
 #include "links/GetLinks.h"
-#include "links/SearchKernel.h"
 #include "links/PageCharset.h"
+#include "links/SearchKernel.h"
 #include "links/TextDecoder.h"
+#include "links/ThoroughLinks.h"
 
 namespace {
 
@@ -65,12 +66,22 @@ void PosTextFromAll(benchmark::State& state, const char* pattern) {
     report(state, {page()});
 }
 
-void ExtractSynthetic(benchmark::State& state) {
+using ScanFunction = vantrel::UniqueLinks (*)(const std::string&, std::string_view);
+
+vantrel::UniqueLinks scanDefault(const std::string& address, std::string_view page) {
+    return vantrel::scanImageLinks(address, page);
+}
+
+// The benchmark pages are UTF-8.
+vantrel::UniqueLinks scanThorough(const std::string& address, std::string_view page) {
+    return vantrel::scanThoroughImageLinks(address, page, vantrel::charsetNamed("UTF-8"));
+}
+
+// The default scan and thorough mode over the same bytes.
+void ExtractSynthetic(benchmark::State& state, ScanFunction scan) {
     std::size_t links = 0;
     for (auto _ : state)
-        links = vantrel::scanImageLinks(vantrel::bench::kSyntheticPageAddress, page())
-                    .toStrings()
-                    .size();
+        links = scan(vantrel::bench::kSyntheticPageAddress, page()).toStrings().size();
     state.counters["links"] = static_cast<double>(links);
     report(state, {page()});
 }
@@ -98,7 +109,7 @@ void DecodeSyntheticLinks(benchmark::State& state) {
 }
 
 // The real saved pages, scanned one after another.
-void ExtractCorpus(benchmark::State& state) {
+void ExtractCorpus(benchmark::State& state, ScanFunction scan) {
     const std::filesystem::path dir = VANTREL_CORPUS_DIR;
     std::vector<std::pair<std::string, std::string>> pages;  // address, text
     std::ifstream index(dir / "index.tsv");
@@ -116,7 +127,7 @@ void ExtractCorpus(benchmark::State& state) {
     }
     for (auto _ : state) {
         for (const auto& [address, text] : pages) {
-            benchmark::DoNotOptimize(vantrel::scanImageLinks(address, text).toStrings());
+            benchmark::DoNotOptimize(scan(address, text).toStrings());
         }
     }
     std::vector<std::string_view> texts;
@@ -138,8 +149,13 @@ BENCHMARK(Memchr)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PosTextFromAll, img, "<img")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PosTextFromAll, src, "src=")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PosTextFromAll, absent, "<zq~")->Unit(benchmark::kMillisecond);
-BENCHMARK(ExtractSynthetic)->Unit(benchmark::kMillisecond);
-BENCHMARK(ExtractCorpus)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ExtractSynthetic, default, scanDefault)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ExtractSynthetic, thorough, scanThorough)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ExtractCorpus, default, scanDefault)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ExtractCorpus, thorough, scanThorough)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ExtractCrafted, flood, vantrel::bench::makeFloodPage)
     ->DenseRange(10, 14, 2)
     ->Unit(benchmark::kMillisecond);

@@ -15,6 +15,7 @@
 #include "links/GetLinks.h"
 #include "links/PageCharset.h"
 #include "links/TextDecoder.h"
+#include "links/ThoroughLinks.h"
 #include "links/UserInfo.h"
 #include "listing/CodeList.h"
 
@@ -40,6 +41,8 @@ constexpr const char* kUsage =
     "                  partial page (default: 300; 0 for no limit)\n"
     "  --raw           write a page's addresses as the page's bytes, not decoded to UTF-8\n"
     "  -v, --verbose   name the page's character set on standard error\n"
+    "  --thorough      list the pictures a browser would show: srcset, lazy loading,\n"
+    "                  <picture>, linked pictures, og:image, CSS backgrounds, <base href>\n"
     "  --help          show this help\n"
     "  --version       show the version\n"
     "\n"
@@ -71,7 +74,7 @@ void checkWritten(std::ostream& out) {
 struct Options {
     std::optional<std::string> address, pageFile, listFile, filter, format, title, link;
     std::optional<std::string> maxFileSize, maxTime;
-    bool help = false, version = false, raw = false, verbose = false;
+    bool help = false, version = false, raw = false, verbose = false, thorough = false;
 };
 
 std::string joinNames(auto const& table, auto member) {
@@ -109,6 +112,8 @@ Options parse(const std::vector<std::string>& args) {
             options.raw = true;
         } else if (arg == "-v" || arg == "--verbose") {
             options.verbose = true;
+        } else if (arg == "--thorough") {
+            options.thorough = true;
         } else if (arg.starts_with("--")) {
             bool known = false;
             for (const auto& [name, target] : valued) {
@@ -186,14 +191,18 @@ struct ScannedPage {
     PageCharset charset;
 };
 
+// Thorough mode reads the page in its character set and lists ASCII addresses; the default scan
+// lists the page's bytes, to be decoded when written.
 ScannedPage scanPage(const std::string& address, std::string_view contentType,
-                     std::string_view page) {
-    return {scanImageLinks(address, page),
-            detectPageCharset(contentType, page, systemLocaleName())};
+                     std::string_view page, bool thorough) {
+    const PageCharset charset = detectPageCharset(contentType, page, systemLocaleName());
+    return {thorough ? scanThoroughImageLinks(address, page, *charset.charset)
+                     : scanImageLinks(address, page),
+            charset};
 }
 
-ScannedPage fetchLinks(const std::string& address, const FetchOptions& options, std::ostream& err,
-                       bool& complete) {
+ScannedPage fetchLinks(const std::string& address, const FetchOptions& options, bool thorough,
+                       std::ostream& err, bool& complete) {
     FetchResult result = fetchPage(address, options);
     const std::string shown = withHiddenPassword(address);
     if (!result.opened) throw std::runtime_error("cannot fetch " + shown + ": " + result.error);
@@ -203,7 +212,10 @@ ScannedPage fetchLinks(const std::string& address, const FetchOptions& options, 
     complete = result.complete;
     if (!complete)
         err << "vantrel-links: " << shown << ": transfer ended early: " << result.error << "\n";
-    return scanPage(address, result.contentType, result.body);
+    // Thorough mode resolves against where the page was finally read from, as a browser does.
+    const bool redirected = thorough && !result.finalAddress.empty();
+    return scanPage(redirected ? result.finalAddress : address, result.contentType, result.body,
+                    thorough);
 }
 
 std::string_view sourceName(CharsetSource source) {
@@ -269,16 +281,18 @@ int runLinksCommand(const std::vector<std::string>& args, std::istream& in, std:
             throw std::runtime_error("no page address given (see --help)");
         } else {
             const ScannedPage page =
-                options.pageFile
-                    ? scanPage(*options.address, {}, InputFile(*options.pageFile, in).bytes())
-                    : fetchLinks(*options.address, fetch, err, complete);
+                options.pageFile ? scanPage(*options.address, {},
+                                            InputFile(*options.pageFile, in).bytes(),
+                                            options.thorough)
+                                 : fetchLinks(*options.address, fetch, options.thorough, err,
+                                              complete);
             if (options.verbose) {
                 err << "vantrel-links: character set " << page.charset.charset->name << " ("
                     << sourceName(page.charset.source) << ")"
                     << (options.raw ? ", not decoded" : "") << "\n";
             }
             std::optional<TextDecoder> decoder;
-            if (!options.raw) decoder.emplace(*page.charset.charset);
+            if (!options.raw && !options.thorough) decoder.emplace(*page.charset.charset);
             // The plain list goes out straight from the scan's buffer: no string per address.
             if (!coded) {
                 writeLines(page.links, out, decoder ? &*decoder : nullptr);

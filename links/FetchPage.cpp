@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "links/GetLinks.h"
+#include "links/UserInfo.h"
 
 namespace vantrel {
 namespace {
@@ -263,7 +264,12 @@ FetchResult fetchPage(const std::string& address, const FetchOptions& options) {
     curl_multi_remove_handle(multi.get(), handle);
 
     FetchResult& result = transfer.result;
-    if (result.opened) curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.httpStatus);
+    if (result.opened) {
+        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.httpStatus);
+        if (char* effective = nullptr;
+            curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+            result.finalAddress = withoutUserInfo(effective);
+    }
     const char* contentType = nullptr;
     if (curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK &&
         contentType != nullptr) {

@@ -53,6 +53,9 @@ struct FetchResult {
     FetchProblem problem = FetchProblem::None;
     std::string error;    // why the fetch failed or stopped early, in English; empty when complete
     long httpStatus = 0;  // of the last response, 0 when none began
+    // The address the body came from, after redirects, without user information; empty when no
+    // response began.
+    std::string finalAddress;
 };
 
 // Fetches an http or https address, following up to 10 redirects (http and https only), with

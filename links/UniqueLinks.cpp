@@ -158,9 +158,9 @@ void UniqueLinks::add(std::string_view address, std::uint64_t hash) {
             m_slots[at] = slotFor(hash, offset);
             return;
         }
-        if ((slot & ~kOffsetBits) == tag &&
-            equalIgnoringAsciiCase(entryAt((slot & kOffsetBits) - 1), address)) {
-            return;
+        if ((slot & ~kOffsetBits) == tag) {
+            const std::string_view entry = entryAt((slot & kOffsetBits) - 1);
+            if (m_exact ? entry == address : equalIgnoringAsciiCase(entry, address)) return;
         }
     }
 }

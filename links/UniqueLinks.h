@@ -9,14 +9,19 @@
 
 namespace vantrel {
 
-// An ordered list of addresses in which no two are equal ignoring ASCII letter case. Entries are
-// kept back to back in one buffer, each behind its length and hash, and found through a flat
-// table of 8-byte slots, small enough to stay in the caches far longer than a table of strings.
+// An ordered list of addresses in which no two are equal ignoring ASCII letter case (or, when
+// made with Comparison::Exact, no two are equal). Entries are kept back to back in one buffer,
+// each behind its length and hash, and found through a flat table of 8-byte slots, small enough
+// to stay in the caches far longer than a table of strings.
 class UniqueLinks {
 public:
+    enum class Comparison { IgnoreAsciiCase, Exact };
+    explicit UniqueLinks(Comparison comparison = Comparison::IgnoreAsciiCase)
+        : m_exact(comparison == Comparison::Exact) {}
+
     // Appends a copy of `address` unless it is empty, 4 GiB or longer, or an entry equals it
-    // ignoring ASCII case. Where an address lands in the table depends on a key drawn once per
-    // process, so no input can be crafted to make adding slow.
+    // (ignoring ASCII case unless exact). Where an address lands in the table depends on a key
+    // drawn once per process, so no input can be crafted to make adding slow.
     void add(std::string_view address) { add(address, hashOf(address)); }
 
     // The same for a caller with work to do between addresses, such as a scan: the address is
@@ -58,6 +63,7 @@ private:
     // A slot: the entry's offset + 1 in the low 40 bits (0 for an empty slot), the hash's top
     // 24 bits above them.
     std::vector<std::uint64_t, LargeBufferAllocator<std::uint64_t>> m_slots;
+    bool m_exact = false;
 };
 
 }  // namespace vantrel

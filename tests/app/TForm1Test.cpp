@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -348,6 +349,41 @@ TEST_F(Window, ExitDuringFetchEndsAtOnce) {
     m_form.reset();
     std::cout << "window closed and its fetch ended " << clock.elapsed() << " ms after exit\n";
     EXPECT_LT(clock.elapsed(), 10000);
+}
+
+// The check box on the second page, clear at start, picks the scan of the next fetches.
+TEST_F(Window, ThoroughModeFromTheCheckBox) {
+    auto* thorough = control<QCheckBox>("CheckBox_Thorough");
+    EXPECT_FALSE(thorough->isChecked());
+    EXPECT_EQ(thorough->parentWidget(), control<QGroupBox>("GroupBox4"));
+    for (const char* name : {"Label3", "Label4", "Edit_ImgTitle", "Edit_ImgUrl"}) {
+        EXPECT_FALSE(thorough->geometry().intersects(control<QWidget>(name)->geometry())) << name;
+    }
+    // The page is redirected: thorough mode resolves against where it came from, the default
+    // scan against the typed address.
+    using vantrel::test::LoopbackHttpServer;
+    LoopbackHttpServer server([](const std::string& head, vantrel::test::Connection& c) {
+        c.send(head.starts_with("GET /old/")
+                   ? LoopbackHttpServer::response("301 Moved", "", "Location: /d/page.html\r\n")
+                   : LoopbackHttpServer::response(
+                         "200 OK", R"(<img src="pixel.gif" data-src="real.jpg?a=1&amp;b=2">)"));
+    });
+    control<QLineEdit>("Edit_Url")->setText(QString::fromStdString(server.url("/old/page.html")));
+    control<QTabWidget>("PageControl1")->setCurrentIndex(1);
+    click(thorough);
+    ASSERT_TRUE(thorough->isChecked());
+    click(control<QPushButton>("Button1"));
+    ASSERT_TRUE(waitForFetch());
+    EXPECT_EQ(vantrel::memoLines(*sourceList()),
+              QStringList{QString::fromStdString(server.url("/d/real.jpg?a=1&b=2"))});
+    EXPECT_EQ(m_form->statusText(), QStringLiteral("读取完成(完整模式). 连接总数: 1"));
+
+    click(thorough);
+    click(control<QPushButton>("Button1"));
+    ASSERT_TRUE(waitForFetch());
+    EXPECT_EQ(vantrel::memoLines(*sourceList()),
+              QStringList{QString::fromStdString(server.url("/old/pixel.gif"))});
+    EXPECT_EQ(m_form->statusText(), QStringLiteral("读取完成. 连接总数: 1"));
 }
 
 TEST_F(Window, EmptyAddressOnlyShowsMessage) {

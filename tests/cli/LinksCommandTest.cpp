@@ -81,6 +81,30 @@ TEST(LinksCommand, FetchesPages) {
     EXPECT_EQ(result.out, server.url("/p/one.gif") + "\n");
 }
 
+// --thorough with a saved page, with filters and codes, and with a fetch that is redirected: its
+// pictures resolve against the address the page finally came from.
+TEST(LinksCommand, ThoroughMode) {
+    const std::string page =
+        R"(<img src="p.gif" data-src="big/a.jpg" srcset="s.jpg 100w, l.png 900w"><img src="b.jpg">)";
+    const CommandRun plain = run({"--thorough", "--page", "-", "http://h.example/d/p.html"}, page);
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.out, "http://h.example/d/l.png\nhttp://h.example/d/b.jpg\n");
+    const CommandRun coded = run(
+        {"--page", "-", "--thorough", "--filter", "jpg", "--format", "ubb", "http://h.example/"},
+        page);
+    EXPECT_EQ(coded.out, "[img]http://h.example/b.jpg[/img]\n");
+
+    using vantrel::test::LoopbackHttpServer;
+    LoopbackHttpServer server([](const std::string& head, vantrel::test::Connection& connection) {
+        connection.send(head.starts_with("GET /old")
+                            ? LoopbackHttpServer::response("302 Found", "", "Location: /new/\r\n")
+                            : LoopbackHttpServer::response("200 OK", R"(<img src="pic.gif">)"));
+    });
+    const CommandRun fetched = run({"--thorough", server.url("/old/index.html")});
+    EXPECT_EQ(fetched.status, 0) << fetched.err;
+    EXPECT_EQ(fetched.out, server.url("/new/pic.gif") + "\n");
+}
+
 TEST(LinksCommand, ReportsErrors) {
     const int port = vantrel::test::unusedLoopbackPort();
     struct Case {
