@@ -38,10 +38,10 @@ namespace vantrel {
 
 // What the fetching thread hands back: the page's addresses and how its fetch ended.
 struct FetchOutcome {
-    FetchResult result;     // without its body, which only the scan needs
-    QStringList links;      // decoded from the page's character set
-    PageCharset charset{};  // the set the page was read in
-    bool thorough = false;  // scanned in thorough mode
+    FetchResult result;          // without its body, which only the scan needs
+    QStringList links;           // decoded from the page's character set
+    PageCharset charset{};       // the set the page was read in
+    bool thorough = false;       // scanned in thorough mode
     std::exception_ptr failure;  // anything else thrown, rethrown on the GUI thread
 };
 
@@ -66,12 +66,13 @@ vantrel::FetchOutcome fetchAndScan(const std::string& address, const vantrel::Fe
             // Thorough mode reads the page in its charset and lists ASCII addresses, resolved
             // against where the page came from, as a browser does.
             outcome.links =
-                thorough ? vantrel::shownLinks(
-                               vantrel::scanThoroughImageLinks(
-                                   page.finalAddress.empty() ? address : page.finalAddress,
-                                   page.body, charset),
-                               vantrel::charsetNamed("UTF-8"))
-                         : vantrel::shownLinks(vantrel::scanImageLinks(address, page.body), charset);
+                thorough
+                    ? vantrel::shownLinks(
+                          vantrel::scanThoroughImageLinks(
+                              page.finalAddress.empty() ? address : page.finalAddress, page.body,
+                              charset),
+                          vantrel::charsetNamed("UTF-8"))
+                    : vantrel::shownLinks(vantrel::scanImageLinks(address, page.body), charset);
         }
         outcome.result.body = std::string();
     } catch (const std::bad_alloc&) {

@@ -149,13 +149,10 @@ BENCHMARK(Memchr)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PosTextFromAll, img, "<img")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PosTextFromAll, src, "src=")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PosTextFromAll, absent, "<zq~")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ExtractSynthetic, default, scanDefault)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ExtractSynthetic, thorough, scanThorough)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ExtractSynthetic, default, scanDefault)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ExtractSynthetic, thorough, scanThorough)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ExtractCorpus, default, scanDefault)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ExtractCorpus, thorough, scanThorough)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ExtractCorpus, thorough, scanThorough)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ExtractCrafted, flood, vantrel::bench::makeFloodPage)
     ->DenseRange(10, 14, 2)
     ->Unit(benchmark::kMillisecond);

@@ -281,11 +281,10 @@ int runLinksCommand(const std::vector<std::string>& args, std::istream& in, std:
             throw std::runtime_error("no page address given (see --help)");
         } else {
             const ScannedPage page =
-                options.pageFile ? scanPage(*options.address, {},
-                                            InputFile(*options.pageFile, in).bytes(),
-                                            options.thorough)
-                                 : fetchLinks(*options.address, fetch, options.thorough, err,
-                                              complete);
+                options.pageFile
+                    ? scanPage(*options.address, {}, InputFile(*options.pageFile, in).bytes(),
+                               options.thorough)
+                    : fetchLinks(*options.address, fetch, options.thorough, err, complete);
             if (options.verbose) {
                 err << "vantrel-links: character set " << page.charset.charset->name << " ("
                     << sourceName(page.charset.source) << ")"

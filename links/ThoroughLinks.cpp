@@ -11,8 +11,8 @@
 
 #include "links/CharacterReferences.h"
 #include "links/CssUrls.h"
-#include "links/TextDecoder.h"
 #include "links/Srcset.h"
+#include "links/TextDecoder.h"
 #include "links/UserInfo.h"
 #include "links/WebAddress.h"
 

@@ -25,10 +25,9 @@ bool isAbsolute(std::string_view link) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view page(reinterpret_cast<const char*>(data), size);
-    const auto links =
-        vantrel::scanThoroughImageLinks("http://fuzz.example/dir/page.html", page,
-                                        vantrel::charsetNamed("UTF-8"))
-            .toStrings();
+    const auto links = vantrel::scanThoroughImageLinks("http://fuzz.example/dir/page.html", page,
+                                                       vantrel::charsetNamed("UTF-8"))
+                           .toStrings();
     std::unordered_set<std::string> seen;
     for (const std::string& link : links) {
         if (!seen.insert(link).second || !isAbsolute(link)) std::abort();

@@ -6,8 +6,8 @@
 
 #include "links/CharacterReferences.h"
 #include "links/CssUrls.h"
-#include "links/TextDecoder.h"
 #include "links/Srcset.h"
+#include "links/TextDecoder.h"
 #include "links/ThoroughLinks.h"
 #include "links/UniqueLinks.h"
 #include "links/WebAddress.h"
