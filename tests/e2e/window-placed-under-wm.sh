@@ -32,7 +32,7 @@ for _ in $(seq 1 100); do
 done
 [ -n "$id" ] || { echo "no vantrel window appeared" >&2; exit 1; }
 
-# The frame is known once the window manager has set its extents; then give the window a moment.
+# The frame is known once the window manager has set its extents.
 extents=
 for _ in $(seq 1 100); do
     extents=$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p')
@@ -40,22 +40,27 @@ for _ in $(seq 1 100); do
     sleep 0.1
 done
 [ -n "$extents" ] || { echo "the window manager set no frame extents" >&2; exit 1; }
-sleep 1
 IFS=', ' read -r left right top bottom <<<"$extents"
-info=$(xwininfo -id "$id")
-x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
-y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
-width=$(sed -n 's/.*Width: *//p' <<<"$info")
-height=$(sed -n 's/.*Height: *//p' <<<"$info")
 root=$(xwininfo -root)
 screen_w=$(sed -n 's/.*Width: *//p' <<<"$root")
 screen_h=$(sed -n 's/.*Height: *//p' <<<"$root")
 
-outer_w=$((width + left + right))
-outer_h=$((height + top + bottom))
-want_x=$(((screen_w - outer_w) / 2))
-want_y=$(((screen_h - outer_h) / 2))
-got_x=$((x - left))
-got_y=$((y - top))
+# The window moves itself once it learns its frame; on a busy machine that can take a while, so
+# the position is read until it is centred or 10 s have passed.
+for _ in $(seq 1 100); do
+    info=$(xwininfo -id "$id")
+    x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+    y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+    width=$(sed -n 's/.*Width: *//p' <<<"$info")
+    height=$(sed -n 's/.*Height: *//p' <<<"$info")
+    outer_w=$((width + left + right))
+    outer_h=$((height + top + bottom))
+    want_x=$(((screen_w - outer_w) / 2))
+    want_y=$(((screen_h - outer_h) / 2))
+    got_x=$((x - left))
+    got_y=$((y - top))
+    [ "$got_x" -eq "$want_x" ] && [ "$got_y" -eq "$want_y" ] && break
+    sleep 0.1
+done
 echo "frame ${outer_w}x${outer_h} (extents $extents) at $got_x,$got_y; centred: $want_x,$want_y"
 [ "$got_x" -eq "$want_x" ] && [ "$got_y" -eq "$want_y" ] || { echo "not centred" >&2; exit 1; }
