@@ -1,6 +1,7 @@
 #include "links/FetchPage.h"
 
 #include <curl/curl.h>
+#include <curl/options.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string>
 #include <string_view>
 
 #include "links/GetLinks.h"
@@ -125,6 +127,30 @@ void initialiseCurlOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// Sets the options of one transfer. libcurl refuses an option it does not know or a value it
+// cannot take; the first refusal is kept, so that the fetch stops with its reason instead of
+// running without, say, the protocol limit.
+class CurlOptions {
+public:
+    explicit CurlOptions(CURL* handle) : m_handle(handle) {}
+
+    template <typename Value>
+    void set(CURLoption option, Value value) {
+        if (!m_refusal.empty()) return;
+        const CURLcode code = curl_easy_setopt(m_handle, option, value);
+        if (code == CURLE_OK) return;
+        const curl_easyoption* known = curl_easy_option_by_id(option);
+        const std::string name = known != nullptr ? known->name : std::to_string(option);
+        m_refusal = "the HTTP client refused its option " + name + ": " + curl_easy_strerror(code);
+    }
+    // Empty while every option was taken.
+    const std::string& refusal() const { return m_refusal; }
+
+private:
+    CURL* m_handle;
+    std::string m_refusal;
+};
+
 struct CodeProblem {
     CURLcode code;
     FetchProblem problem;
@@ -178,30 +204,33 @@ std::string ownReason(FetchProblem problem, const FetchOptions& options) {
     }
 }
 
-void configure(CURL* handle, const std::string& address, const FetchOptions& options,
-               Transfer& transfer, char* errorText) {
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(handle, CURLOPT_USERAGENT, kAgent);
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kPieceSize);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, options.stallSeconds);
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+// Returns why libcurl refused an option, empty when it took them all.
+std::string configure(CURL* handle, const std::string& address, const FetchOptions& options,
+                      Transfer& transfer, char* errorText) {
+    CurlOptions curlOptions(handle);
+    curlOptions.set(CURLOPT_ERRORBUFFER, errorText);
+    curlOptions.set(CURLOPT_URL, address.c_str());
+    curlOptions.set(CURLOPT_USERAGENT, kAgent);
+    curlOptions.set(CURLOPT_PROTOCOLS_STR, "http,https");
+    curlOptions.set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curlOptions.set(CURLOPT_FOLLOWLOCATION, 1L);
+    curlOptions.set(CURLOPT_MAXREDIRS, kMaxRedirects);
+    curlOptions.set(CURLOPT_ACCEPT_ENCODING, "");
+    curlOptions.set(CURLOPT_BUFFERSIZE, kPieceSize);
+    curlOptions.set(CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
+    curlOptions.set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curlOptions.set(CURLOPT_LOW_SPEED_TIME, options.stallSeconds);
+    curlOptions.set(CURLOPT_NOSIGNAL, 1L);
     // A proxy's answer to CONNECT is not the page's response beginning.
-    curl_easy_setopt(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &onHeader);
-    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &onBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &onProgress);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
+    curlOptions.set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curlOptions.set(CURLOPT_HEADERFUNCTION, &onHeader);
+    curlOptions.set(CURLOPT_HEADERDATA, &transfer);
+    curlOptions.set(CURLOPT_WRITEFUNCTION, &onBody);
+    curlOptions.set(CURLOPT_WRITEDATA, &transfer);
+    curlOptions.set(CURLOPT_NOPROGRESS, 0L);
+    curlOptions.set(CURLOPT_XFERINFOFUNCTION, &onProgress);
+    curlOptions.set(CURLOPT_XFERINFODATA, &transfer);
+    return curlOptions.refusal();
 }
 
 // Drives the transfer until it ends, a stop is requested or the time limit passes. The multi
@@ -258,7 +287,12 @@ FetchResult fetchPage(const std::string& address, const FetchOptions& options) {
     }
     CURL* handle = curl.get();
     char errorText[CURL_ERROR_SIZE] = {};
-    configure(handle, address, options, transfer, errorText);
+    const std::string refusal = configure(handle, address, options, transfer, errorText);
+    if (!refusal.empty()) {
+        transfer.result.problem = FetchProblem::Broken;
+        transfer.result.error = refusal;
+        return transfer.result;
+    }
     curl_multi_add_handle(multi.get(), handle);
     const CURLcode code = run(multi.get(), transfer);
     curl_multi_remove_handle(multi.get(), handle);

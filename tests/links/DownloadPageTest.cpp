@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -231,6 +232,22 @@ TEST(DownloadPage, RefusesUntrustedCertificate) {
     EXPECT_FALSE(result.opened);
     EXPECT_EQ(result.problem, vantrel::FetchProblem::CertificateRefused);
     EXPECT_NE(result.error.find("certificate"), std::string::npos) << result.error;
+}
+
+// libcurl takes no text option over 8,000,000 bytes; the refusal ends the fetch with its reason
+// before anything is sent.
+TEST(DownloadPage, RefusedOptionStopsTheFetchWithItsName) {
+    std::atomic<bool> asked{false};
+    LoopbackHttpServer server([&](const std::string&, Connection& connection) {
+        asked = true;
+        connection.send(LoopbackHttpServer::response("200 OK", "page"));
+    });
+    const std::string address = server.url("/") + std::string(8'000'001, 'a');
+    EXPECT_EQ(download(address), kUntouched);
+    const vantrel::FetchResult result = vantrel::fetchPage(address);
+    EXPECT_FALSE(result.opened);
+    EXPECT_NE(result.error.find("option URL"), std::string::npos) << result.error;
+    EXPECT_FALSE(asked);
 }
 
 }  // namespace
