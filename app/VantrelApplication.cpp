@@ -100,7 +100,7 @@ VantrelApplication::VantrelApplication(int& argc, char** argv) : QApplication(ar
     registerResources();
     setApplicationName(QStringLiteral("Vantrel"));
     // No display name: the platform would append it to every window caption.
-    setDesktopFileName(QStringLiteral("com.example.Vantrel"));
+    setDesktopFileName(QStringLiteral("com.example.vantrel"));
     QIcon icon;
     for (const int size : {16, 24, 32, 48, 128, 256}) {
         icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
