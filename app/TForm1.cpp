@@ -323,7 +323,7 @@ void TForm1::showMessage(const QString& text) {
 void TForm1::Button1Click() {
     if (m_fetching) return;  // one fetch at a time
     if (m_ui->Edit_Url->text().isEmpty()) {
-        showMessage(QStringLiteral("图片所在网页地址不可为空."));
+        showMessage(tr("图片所在网页地址不可为空."));
         return;
     }
     m_ui->Memo_ImgUrlList->clear();
@@ -448,12 +448,12 @@ void TForm1::RadioButton_UbbClick() { switchFormat(); }
 void TForm1::Button2Click() {
     const QString text = vantrel::memoText(*m_ui->Memo_ImgList);
     if (text.isEmpty()) {
-        showMessage(QStringLiteral("没有信息可以复制！"));
+        showMessage(tr("没有信息可以复制！"));
         return;
     }
     m_ui->Memo_ImgList->selectAll();
     QGuiApplication::clipboard()->setText(text);
-    showMessage(QStringLiteral("信息复制成功！"));
+    showMessage(tr("信息复制成功！"));
 }
 
 void TForm1::Button4Click() { close(); }
@@ -469,6 +469,6 @@ void TForm1::Button3Click() {
 void TForm1::Label2Click() { m_ui->Button3->click(); }
 
 void TForm1::Button5Click() {
-    showMessage(QStringLiteral("请到官方网站专版查看该软件的更新信息"));
+    showMessage(tr("请到官方网站专版查看该软件的更新信息"));
     m_ui->Button3->click();
 }

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QList>
+#include <QLocale>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -111,6 +112,10 @@ VantrelApplication::VantrelApplication(int& argc, char** argv) : QApplication(ar
     const QFont statusBarFont = QApplication::font("QStatusBar");
     setFont(windowFont());
     setFont(statusBarFont, "QStatusBar");
+    if (QLocale::system().language() != QLocale::Chinese &&
+        m_english.load(QStringLiteral(":/i18n/vantrel_en.qm"))) {
+        installTranslator(&m_english);
+    }
 }
 
 bool VantrelApplication::notify(QObject* receiver, QEvent* event) {
@@ -120,7 +125,7 @@ bool VantrelApplication::notify(QObject* receiver, QEvent* event) {
     } catch (const std::exception& error) {
         message = QString::fromLocal8Bit(error.what());
     } catch (...) {
-        message = QStringLiteral("Unknown error");
+        message = QCoreApplication::translate("VantrelApplication", "未知错误");
     }
     QMessageBox::critical(activeWindow(), applicationDisplayName(), message);
     return false;

@@ -1,15 +1,20 @@
 #pragma once
 
 #include <QApplication>
+#include <QTranslator>
 
 namespace vantrel {
 
-// The application object. An exception that escapes an event handler is shown in an error box
-// captioned with the application title, and the program goes on.
+// The application object. Its texts are Chinese; under any other system language it installs
+// the English translation before any window is made. An exception that escapes an event handler
+// is shown in an error box captioned with the application title, and the program goes on.
 class VantrelApplication : public QApplication {
 public:
     VantrelApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    QTranslator m_english;
 };
 
 // Start-up: the single-instance guard, the application with its title and skin, the main window
