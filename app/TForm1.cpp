@@ -166,6 +166,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TFo
     for (QGroupBox* group : {m_ui->GroupBox2, m_ui->GroupBox3}) updateTabStops(group);
     wireRadioButtons();
     connect(m_ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    // Enter in the address field fetches, as in any address bar.
+    connect(m_ui->Edit_Url, &QLineEdit::returnPressed, m_ui->Button1, &QPushButton::click);
     connect(m_ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(m_ui->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
     connect(m_ui->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
@@ -237,10 +239,20 @@ void TForm1::wireRadioButtons() {
     for (const auto& choice : kFormatButtons) wire((*m_ui).*choice.button, choice.handler);
 }
 
-// Only the checked button of a group is a tab stop; a group with none checked is passed over.
+// A group is one tab stop: its checked button, or while none is checked its first button from
+// the left, so that the keyboard can reach a group with no choice made (Space then checks it).
 void TForm1::updateTabStops(QGroupBox* group) {
-    for (QRadioButton* button : group->findChildren<QRadioButton*>()) {
-        button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    const QList<QRadioButton*> buttons = group->findChildren<QRadioButton*>();
+    const auto checked = std::find_if(buttons.begin(), buttons.end(),
+                                      [](const QRadioButton* b) { return b->isChecked(); });
+    const QRadioButton* stop =
+        checked != buttons.end()
+            ? *checked
+            : *std::min_element(
+                  buttons.begin(), buttons.end(),
+                  [](const QRadioButton* a, const QRadioButton* b) { return a->x() < b->x(); });
+    for (QRadioButton* button : buttons) {
+        button->setFocusPolicy(button == stop ? Qt::StrongFocus : Qt::ClickFocus);
     }
 }
 

@@ -143,22 +143,83 @@ TEST(Notes, StayRightOfTheirFieldsInAnyFont) {
     QApplication::setFont(windowFont);
 }
 
-TEST_F(Window, TabOrderPassesOverUncheckedFilters) {
+// Each radio group is one tab stop: its checked button, or its first while none is checked.
+TEST_F(Window, TabReachesEveryGroup) {
     QApplication::setActiveWindow(m_form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_form.get()));
     auto chain = [&] {
         control<QLineEdit>("Edit_Url")->setFocus();
         QStringList names;
-        for (int i = 0; i < 7; ++i) {
+        for (int i = 0; i < 8; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             names << QApplication::focusWidget()->objectName();
         }
         return names;
     };
-    EXPECT_EQ(chain(), (QStringList{"Memo_ImgUrlList", "Button1", "Memo_ImgList",
-                                    "RadioButton_NoStyle", "Button2", "Button4", "Button5"}));
+    EXPECT_EQ(chain(),
+              (QStringList{"Memo_ImgUrlList", "Button1", "Memo_ImgList", "RadioButton_AllImg",
+                           "RadioButton_NoStyle", "Button2", "Button4", "Button5"}));
     radio("RadioButton_gif")->setChecked(true);
     EXPECT_EQ(chain().mid(3, 2), (QStringList{"RadioButton_gif", "RadioButton_NoStyle"}));
+    // A format switch leaves no filter chosen: the group's first button is its stop again.
+    radio("RadioButton_Ubb")->setChecked(true);
+    EXPECT_EQ(chain().mid(3, 2), (QStringList{"RadioButton_AllImg", "RadioButton_Ubb"}));
+}
+
+// Address, fetch, format, filter and copy without the mouse; the message box is answered with
+// Enter too.
+TEST_F(Window, KeyboardAloneMakesCode) {
+    vantrel::test::LoopbackHttpServer server([](const std::string&, vantrel::test::Connection& c) {
+        c.send(vantrel::test::LoopbackHttpServer::response(
+            "200 OK", "<img src=\"pictures/a.jpg\"><img src=\"pictures/b.gif\">"));
+    });
+    QApplication::setActiveWindow(m_form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_form.get()));
+    auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+    };
+    QStringList answered;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        answered << box->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    answerer.start(5);
+
+    auto* address = control<QLineEdit>("Edit_Url");
+    address->setFocus();
+    press(Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(address, QString::fromStdString(server.url("/g/")));
+    press(Qt::Key_Return);
+    const QStringList pictures{QString::fromStdString(server.url("/g/pictures/a.jpg")),
+                               QString::fromStdString(server.url("/g/pictures/b.gif"))};
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return vantrel::memoLines(*sourceList()) == pictures; }, 10000))
+        << address->text().toStdString() << " / " << m_form->statusText().toStdString();
+
+    for (int i = 0; i < 5; ++i) press(Qt::Key_Tab);  // list, fetch, code list, filter, format
+    ASSERT_EQ(QApplication::focusWidget(), radio("RadioButton_NoStyle"));
+    press(Qt::Key_Right);
+    EXPECT_TRUE(radio("RadioButton_Html")->isChecked());
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), radio("RadioButton_AllImg"));
+    press(Qt::Key_Right);
+    press(Qt::Key_Space);
+    EXPECT_EQ(checkedFilters(), QStringList{"RadioButton_jpg"});
+    const QString code =
+        QStringLiteral(
+            R"(<a href="https://www.example.com/" target="_blank"><img alt="www.example.com" src=")") +
+        pictures[0] + QStringLiteral(R"(" border="0" ></a><br/>)");
+    EXPECT_EQ(vantrel::memoLines(*codeList()), QStringList{code});
+
+    press(Qt::Key_Tab);  // the format group
+    press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), control<QPushButton>("Button2"));
+    press(Qt::Key_Space);
+    EXPECT_EQ(answered, QStringList{QStringLiteral("信息复制成功！")});
+    EXPECT_EQ(QApplication::clipboard()->text(), code + QStringLiteral("\r\n"));
 }
 
 TEST_F(Window, FiltersAndFormats) {

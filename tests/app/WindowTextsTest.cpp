@@ -1,0 +1,185 @@
+// The window's texts in the language of the system (ctest runs these under LANG=zh_CN.UTF-8 and
+// LANG=en_US.UTF-8), every text fitting its designed control, and the names screen readers read.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include "app/TForm1.h"
+#include "tests/app/UserObserver.h"
+
+namespace {
+
+bool chinese() { return QLocale::system().language() == QLocale::Chinese; }
+
+struct Text {
+    const char* control;
+    const char* chinese;
+    const char* english;
+};
+
+QString want(const Text& text) {
+    return QString::fromUtf8(chinese() ? text.chinese : text.english);
+}
+
+class WindowTexts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_form));
+    }
+    template <class T>
+    T* control(const char* name) {
+        T* widget = m_form.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    TForm1 m_form;
+};
+
+TEST_F(WindowTexts, FollowTheSystemLanguage) {
+    // The caption is the product name and the version, in every language.
+    EXPECT_EQ(m_form.windowTitle(), QStringLiteral("Vantrel1.01.2010.10.16"));
+    const Text buttons[] = {
+        {"Button1", "批量获取图片地址", "Get image links"},
+        {"Button2", "复制", "Copy"},
+        {"Button3", "在线版", "Online"},
+        {"Button4", "退出", "Exit"},
+        {"Button5", "更新", "Update"},
+        {"RadioButton_AllImg", "全部", "All"},
+        {"RadioButton_jpg", "jpg", "jpg"},
+        {"RadioButton_bmp", "bmp", "bmp"},
+        {"RadioButton_NoStyle", "无格式", "Plain"},
+        {"RadioButton_Html", "Html格式", "HTML"},
+        {"RadioButton_Ubb", "UBB格式", "UBB"},
+    };
+    for (const Text& text : buttons) {
+        EXPECT_EQ(control<QAbstractButton>(text.control)->text(), want(text)) << text.control;
+    }
+    const Text groups[] = {{"GroupBox2", "筛选类型", "File type"},
+                           {"GroupBox3", "代码格式", "Code format"}};
+    for (const Text& text : groups) {
+        EXPECT_EQ(control<QGroupBox>(text.control)->title(), want(text)) << text.control;
+    }
+    const Text labels[] = {
+        {"Label1", "获取图片链接:", "Picture links:"},
+        {"Label3", "图片说明:                               为空，功能则无效",
+         "Title:                               Leave empty to omit"},
+        {"Label4", "图片链接:                               为空，功能则无效",
+         "Link:                               Leave empty to omit"},
+    };
+    for (const Text& text : labels) {
+        EXPECT_EQ(control<QLabel>(text.control)->text(), want(text)) << text.control;
+    }
+    auto* pages = control<QTabWidget>("PageControl1");
+    EXPECT_EQ(pages->tabText(0), want({"", "主选项", "Main"}));
+    EXPECT_EQ(pages->tabText(1), want({"", "辅助项", "Options"}));
+    EXPECT_EQ(control<QLineEdit>("Edit_SoftVer")->text(), QStringLiteral("1.01.2010.10.16"));
+}
+
+TEST_F(WindowTexts, MessageBoxInTheSystemLanguage) {
+    vantrel::test::UserObserver observer;
+    control<QLineEdit>("Edit_Url")->clear();
+    QTest::mouseClick(control<QPushButton>("Button1"), Qt::LeftButton);
+    EXPECT_EQ(observer.seen, QStringList{QStringLiteral("Vantrel: ") +
+                                         want({"", "图片所在网页地址不可为空.",
+                                               "The page address must not be empty."})});
+}
+
+// The room the style leaves a button's text: a push button's frame and padding or a radio
+// button's indicator taken off. Size hints would add the style's minimum sizes, which the designed
+// 75-pixel buttons are below in every language.
+QRect textRoom(QAbstractButton* button) {
+    if (auto* push = qobject_cast<QPushButton*>(button)) {
+        QStyleOptionButton option;
+        option.initFrom(push);
+        option.text = push->text();
+        return push->style()->subElementRect(QStyle::SE_PushButtonContents, &option, push);
+    }
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    return button->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, button);
+}
+
+// No text is cut: each text lies within the room its designed control gives it, and labels'
+// and group boxes' size hints, which hold their whole texts, within their designed sizes.
+TEST_F(WindowTexts, FitTheirControls) {
+    for (QAbstractButton* button : m_form.findChildren<QAbstractButton*>()) {
+        if (qobject_cast<QTabBar*>(button->parentWidget()) != nullptr) continue;  // scroll arrows
+        const QFontMetrics metrics(button->font());
+        const QRect room = textRoom(button);
+        EXPECT_LE(metrics.horizontalAdvance(button->text()), room.width())
+            << button->objectName().toStdString();
+        EXPECT_LE(metrics.height(), room.height()) << button->objectName().toStdString();
+        EXPECT_TRUE(button->rect().contains(room)) << button->objectName().toStdString();
+    }
+    for (QLabel* label : m_form.findChildren<QLabel*>()) {
+        EXPECT_LE(label->sizeHint().width(), label->width()) << label->objectName().toStdString();
+        EXPECT_LE(label->sizeHint().height(), label->height()) << label->objectName().toStdString();
+        // Labels that size themselves to their text must still end inside their box.
+        EXPECT_TRUE(label->parentWidget()->rect().contains(label->geometry()))
+            << label->objectName().toStdString();
+    }
+    for (QGroupBox* group : m_form.findChildren<QGroupBox*>()) {
+        EXPECT_LE(group->minimumSizeHint().width(), group->width())  // the title's width
+            << group->objectName().toStdString();
+    }
+    auto* pages = control<QTabWidget>("PageControl1");
+    EXPECT_LE(pages->tabBar()->sizeHint().width(), pages->width());
+    for (int i = 0; i < pages->count(); ++i) {
+        const QFontMetrics metrics(pages->tabBar()->font());
+        EXPECT_LE(metrics.horizontalAdvance(pages->tabText(i)), pages->tabBar()->tabRect(i).width())
+            << i;
+    }
+}
+
+// Every input that takes the focus has a name for screen readers, in the window's language.
+TEST_F(WindowTexts, EveryInputHasAnAccessibleName) {
+    const Text named[] = {
+        {"Edit_Url", "图片所在网页地址", "Page address"},
+        {"Memo_ImgUrlList", "获取图片链接", "Picture links"},
+        {"Memo_ImgList", "生成的代码", "Code lines"},
+        {"Edit_ImgTitle", "图片说明", "Picture title"},
+        {"Edit_ImgUrl", "图片链接", "Picture link"},
+    };
+    for (const Text& text : named) {
+        QAccessibleInterface* accessible =
+            QAccessible::queryAccessibleInterface(control<QWidget>(text.control));
+        ASSERT_NE(accessible, nullptr) << text.control;
+        EXPECT_EQ(accessible->text(QAccessible::Name), want(text)) << text.control;
+    }
+    for (const char* field : {"Edit_ImgTitle", "Edit_ImgUrl"}) {
+        QAccessibleInterface* accessible =
+            QAccessible::queryAccessibleInterface(control<QWidget>(field));
+        EXPECT_EQ(accessible->text(QAccessible::Description),
+                  want({"", "为空，功能则无效", "Leave empty to omit"}))
+            << field;
+    }
+    QList<QWidget*> inputs;
+    for (auto* w : m_form.findChildren<QLineEdit*>()) inputs << w;
+    for (auto* w : m_form.findChildren<QPlainTextEdit*>()) inputs << w;
+    for (auto* w : m_form.findChildren<QAbstractButton*>()) inputs << w;
+    for (QWidget* input : inputs) {
+        if (input->objectName() == QStringLiteral("Edit_SoftVer")) continue;  // never shown
+        if (qobject_cast<QTabBar*>(input->parentWidget()) != nullptr) continue;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(input);
+        ASSERT_NE(accessible, nullptr) << input->objectName().toStdString();
+        EXPECT_FALSE(accessible->text(QAccessible::Name).trimmed().isEmpty())
+            << input->objectName().toStdString();
+    }
+}
+
+}  // namespace
