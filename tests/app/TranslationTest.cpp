@@ -34,7 +34,7 @@ QString want(const Text& text) {
     return QString::fromUtf8(chinese() ? text.chinese : text.english);
 }
 
-class WindowTexts : public ::testing::Test {
+class Translation : public ::testing::Test {
 protected:
     void SetUp() override {
         m_form.show();
@@ -49,7 +49,7 @@ protected:
     TForm1 m_form;
 };
 
-TEST_F(WindowTexts, FollowTheSystemLanguage) {
+TEST_F(Translation, WindowTextsFollowTheSystemLanguage) {
     // The caption is the product name and the version, in every language.
     EXPECT_EQ(m_form.windowTitle(), QStringLiteral("Vantrel1.01.2010.10.16"));
     const Text buttons[] = {
@@ -89,7 +89,7 @@ TEST_F(WindowTexts, FollowTheSystemLanguage) {
     EXPECT_EQ(control<QLineEdit>("Edit_SoftVer")->text(), QStringLiteral("1.01.2010.10.16"));
 }
 
-TEST_F(WindowTexts, MessageBoxInTheSystemLanguage) {
+TEST_F(Translation, MessageBoxInTheSystemLanguage) {
     vantrel::test::UserObserver observer;
     control<QLineEdit>("Edit_Url")->clear();
     QTest::mouseClick(control<QPushButton>("Button1"), Qt::LeftButton);
@@ -116,7 +116,7 @@ QRect textRoom(QAbstractButton* button) {
 
 // No text is cut: each text lies within the room its designed control gives it, and labels'
 // and group boxes' size hints, which hold their whole texts, within their designed sizes.
-TEST_F(WindowTexts, FitTheirControls) {
+TEST_F(Translation, EveryTextFitsItsControl) {
     for (QAbstractButton* button : m_form.findChildren<QAbstractButton*>()) {
         if (qobject_cast<QTabBar*>(button->parentWidget()) != nullptr) continue;  // scroll arrows
         const QFontMetrics metrics(button->font());
@@ -147,7 +147,7 @@ TEST_F(WindowTexts, FitTheirControls) {
 }
 
 // Every input that takes the focus has a name for screen readers, in the window's language.
-TEST_F(WindowTexts, EveryInputHasAnAccessibleName) {
+TEST_F(Translation, EveryInputHasAnAccessibleName) {
     const Text named[] = {
         {"Edit_Url", "图片所在网页地址", "Page address"},
         {"Memo_ImgUrlList", "获取图片链接", "Picture links"},
