@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -16,9 +17,12 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
+#include <memory>
+
+#include "app/Skin.h"
 #include "app/TForm1.h"
-#include "tests/app/UserObserver.h"
 
 namespace {
 
@@ -34,24 +38,33 @@ QString want(const Text& text) {
     return QString::fromUtf8(chinese() ? text.chinese : text.english);
 }
 
+// The window as users see it: with its skin, whose paddings take room from the texts.
 class Translation : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_form));
+        m_unskinned = qApp->styleSheet();
+        ASSERT_TRUE(vantrel::applySkin(*qApp));
+        m_form = std::make_unique<TForm1>();
+        m_form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_form.get()));
+    }
+    void TearDown() override {
+        m_form.reset();
+        qApp->setStyleSheet(m_unskinned);
     }
     template <class T>
     T* control(const char* name) {
-        T* widget = m_form.findChild<T*>(QString::fromLatin1(name));
+        T* widget = m_form->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(widget, nullptr) << name;
         return widget;
     }
-    TForm1 m_form;
+    QString m_unskinned;
+    std::unique_ptr<TForm1> m_form;
 };
 
 TEST_F(Translation, WindowTextsFollowTheSystemLanguage) {
     // The caption is the product name and the version, in every language.
-    EXPECT_EQ(m_form.windowTitle(), QStringLiteral("Vantrel1.01.2010.10.16"));
+    EXPECT_EQ(m_form->windowTitle(), QStringLiteral("Vantrel1.01.2010.10.16"));
     const Text buttons[] = {
         {"Button1", "批量获取图片地址", "Get image links"},
         {"Button2", "复制", "Copy"},
@@ -89,13 +102,33 @@ TEST_F(Translation, WindowTextsFollowTheSystemLanguage) {
     EXPECT_EQ(control<QLineEdit>("Edit_SoftVer")->text(), QStringLiteral("1.01.2010.10.16"));
 }
 
-TEST_F(Translation, MessageBoxInTheSystemLanguage) {
-    vantrel::test::UserObserver observer;
+// Each message box shows its whole text, in the system language.
+TEST_F(Translation, MessageBoxesShowTheirWholeTexts) {
+    QStringList seen;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) return;
+        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        EXPECT_LE(label->sizeHint().width(), label->width()) << box->text().toStdString();
+        seen << box->windowTitle() + QStringLiteral(": ") + box->text();
+        box->buttons().front()->click();
+    });
+    answerer.start(5);
+    auto click = [](QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); };
     control<QLineEdit>("Edit_Url")->clear();
-    QTest::mouseClick(control<QPushButton>("Button1"), Qt::LeftButton);
-    EXPECT_EQ(observer.seen, QStringList{QStringLiteral("Vantrel: ") +
-                                         want({"", "图片所在网页地址不可为空.",
-                                               "The page address must not be empty."})});
+    click(control<QPushButton>("Button1"));
+    click(control<QPushButton>("Button2"));  // the code list's one empty line is copied
+    click(control<QAbstractButton>("RadioButton_Html"));  // and a format switch empties it
+    click(control<QPushButton>("Button2"));
+    const Text messages[] = {
+        {"", "图片所在网页地址不可为空.", "The page address must not be empty."},
+        {"", "信息复制成功！", "Copied to the clipboard!"},
+        {"", "没有信息可以复制！", "Nothing to copy!"},
+    };
+    QStringList want;
+    for (const Text& message : messages) want << QStringLiteral("Vantrel: ") + ::want(message);
+    EXPECT_EQ(seen, want);
 }
 
 // The room the style leaves a button's text: a push button's frame and padding or a radio
@@ -117,7 +150,7 @@ QRect textRoom(QAbstractButton* button) {
 // No text is cut: each text lies within the room its designed control gives it, and labels'
 // and group boxes' size hints, which hold their whole texts, within their designed sizes.
 TEST_F(Translation, EveryTextFitsItsControl) {
-    for (QAbstractButton* button : m_form.findChildren<QAbstractButton*>()) {
+    for (QAbstractButton* button : m_form->findChildren<QAbstractButton*>()) {
         if (qobject_cast<QTabBar*>(button->parentWidget()) != nullptr) continue;  // scroll arrows
         const QFontMetrics metrics(button->font());
         const QRect room = textRoom(button);
@@ -126,14 +159,14 @@ TEST_F(Translation, EveryTextFitsItsControl) {
         EXPECT_LE(metrics.height(), room.height()) << button->objectName().toStdString();
         EXPECT_TRUE(button->rect().contains(room)) << button->objectName().toStdString();
     }
-    for (QLabel* label : m_form.findChildren<QLabel*>()) {
+    for (QLabel* label : m_form->findChildren<QLabel*>()) {
         EXPECT_LE(label->sizeHint().width(), label->width()) << label->objectName().toStdString();
         EXPECT_LE(label->sizeHint().height(), label->height()) << label->objectName().toStdString();
         // Labels that size themselves to their text must still end inside their box.
         EXPECT_TRUE(label->parentWidget()->rect().contains(label->geometry()))
             << label->objectName().toStdString();
     }
-    for (QGroupBox* group : m_form.findChildren<QGroupBox*>()) {
+    for (QGroupBox* group : m_form->findChildren<QGroupBox*>()) {
         EXPECT_LE(group->minimumSizeHint().width(), group->width())  // the title's width
             << group->objectName().toStdString();
     }
@@ -169,9 +202,9 @@ TEST_F(Translation, EveryInputHasAnAccessibleName) {
             << field;
     }
     QList<QWidget*> inputs;
-    for (auto* w : m_form.findChildren<QLineEdit*>()) inputs << w;
-    for (auto* w : m_form.findChildren<QPlainTextEdit*>()) inputs << w;
-    for (auto* w : m_form.findChildren<QAbstractButton*>()) inputs << w;
+    for (auto* w : m_form->findChildren<QLineEdit*>()) inputs << w;
+    for (auto* w : m_form->findChildren<QPlainTextEdit*>()) inputs << w;
+    for (auto* w : m_form->findChildren<QAbstractButton*>()) inputs << w;
     for (QWidget* input : inputs) {
         if (input->objectName() == QStringLiteral("Edit_SoftVer")) continue;  // never shown
         if (qobject_cast<QTabBar*>(input->parentWidget()) != nullptr) continue;
