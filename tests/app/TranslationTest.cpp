@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 #include "app/Skin.h"
 #include "app/TForm1.h"
@@ -169,6 +170,16 @@ TEST_F(Translation, EveryTextFitsItsControl) {
     for (QGroupBox* group : m_form->findChildren<QGroupBox*>()) {
         EXPECT_LE(group->minimumSizeHint().width(), group->width())  // the title's width
             << group->objectName().toStdString();
+    }
+    // The names at the left of the option fields end where the fields begin.
+    const std::pair<const char*, const char*> named[] = {{"Label3", "Edit_ImgTitle"},
+                                                         {"Label4", "Edit_ImgUrl"}};
+    for (const auto& [labelName, fieldName] : named) {
+        auto* label = control<QLabel>(labelName);
+        const QString name = label->text().section(QStringLiteral("  "), 0, 0);
+        EXPECT_LE(label->x() + QFontMetrics(label->font()).horizontalAdvance(name),
+                  control<QWidget>(fieldName)->x())
+            << labelName;
     }
     auto* pages = control<QTabWidget>("PageControl1");
     EXPECT_LE(pages->tabBar()->sizeHint().width(), pages->width());
