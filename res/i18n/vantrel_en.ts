@@ -2,6 +2,101 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
+    <name>FetchStatus</name>
+    <message>
+        <source>读取中,请稍候...</source>
+        <translation>Reading, please wait...</translation>
+    </message>
+    <message>
+        <source>已接收 %1</source>
+        <translation>%1 received</translation>
+    </message>
+    <message>
+        <source>已接收 %1 / %2 (%3%)</source>
+        <translation>%1 of %2 received (%3%)</translation>
+    </message>
+    <message>
+        <source>无法打开页面: %1</source>
+        <translation>Cannot open the page: %1</translation>
+    </message>
+    <message>
+        <source>读取完成. 连接总数: </source>
+        <translation>Done. Links found: </translation>
+    </message>
+    <message>
+        <source>页面未读完: %1</source>
+        <translation>page not read to the end: %1</translation>
+    </message>
+    <message>
+        <source>已取消</source>
+        <translation>Cancelled</translation>
+    </message>
+    <message>
+        <source>不是 http 或 https 地址</source>
+        <translation>not an http or https address</translation>
+    </message>
+    <message>
+        <source>地址无效</source>
+        <translation>invalid address</translation>
+    </message>
+    <message>
+        <source>找不到主机</source>
+        <translation>host not found</translation>
+    </message>
+    <message>
+        <source>连接被拒绝</source>
+        <translation>connection refused</translation>
+    </message>
+    <message>
+        <source>无法连接到服务器</source>
+        <translation>cannot reach the server</translation>
+    </message>
+    <message>
+        <source>服务器证书未通过验证</source>
+        <translation>the server certificate did not verify</translation>
+    </message>
+    <message>
+        <source>安全连接失败</source>
+        <translation>secure connection failed</translation>
+    </message>
+    <message>
+        <source>重定向次数过多</source>
+        <translation>too many redirects</translation>
+    </message>
+    <message>
+        <source>服务器停止发送</source>
+        <translation>the server stopped sending</translation>
+    </message>
+    <message>
+        <source>服务器无应答</source>
+        <translation>no answer from the server</translation>
+    </message>
+    <message>
+        <source>超过时间限制</source>
+        <translation>time limit passed</translation>
+    </message>
+    <message>
+        <source>页面超过大小上限 %1</source>
+        <translation>page larger than the limit of %1</translation>
+    </message>
+    <message>
+        <source>内存不足</source>
+        <translation>out of memory</translation>
+    </message>
+    <message>
+        <source>连接中断</source>
+        <translation>connection broken</translation>
+    </message>
+    <message>
+        <source>网络错误</source>
+        <translation>network error</translation>
+    </message>
+    <message>
+        <source>%1 字节</source>
+        <translation>%1 bytes</translation>
+    </message>
+</context>
+<context>
     <name>TForm1</name>
     <message>
         <source>主选项</source>
@@ -96,14 +191,6 @@
         <translation>The page address must not be empty.</translation>
     </message>
     <message>
-        <source>读取中,请稍候...</source>
-        <translation>Reading, please wait...</translation>
-    </message>
-    <message>
-        <source>读取完成. 连接总数: %1</source>
-        <translation>Done. Links found: %1</translation>
-    </message>
-    <message>
         <source>没有信息可以复制！</source>
         <translation>Nothing to copy!</translation>
     </message>
@@ -114,6 +201,14 @@
     <message>
         <source>请到官方网站专版查看该软件的更新信息</source>
         <translation>See this program&apos;s page on the official website for updates.</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>取消读取 (Esc)</source>
+        <translation>Stop reading (Esc)</translation>
     </message>
 </context>
 <context>

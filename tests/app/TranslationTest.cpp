@@ -18,10 +18,12 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <memory>
 #include <utility>
 
+#include "app/FetchStatus.h"
 #include "app/Skin.h"
 #include "app/TForm1.h"
 
@@ -101,6 +103,15 @@ TEST_F(Translation, WindowTextsFollowTheSystemLanguage) {
     EXPECT_EQ(pages->tabText(0), want({"", "主选项", "Main"}));
     EXPECT_EQ(pages->tabText(1), want({"", "辅助项", "Options"}));
     EXPECT_EQ(control<QLineEdit>("Edit_SoftVer")->text(), QStringLiteral("1.01.2010.10.16"));
+
+    // Status texts of a fetch.
+    vantrel::FetchResult unreachable;
+    unreachable.problem = vantrel::FetchProblem::HostNotFound;
+    EXPECT_EQ(vantrel::FetchStatus::failed(unreachable),
+              want({"", "无法打开页面: 找不到主机", "Cannot open the page: host not found"}));
+    EXPECT_EQ(vantrel::FetchStatus::cancelled(), want({"", "已取消", "Cancelled"}));
+    EXPECT_EQ(vantrel::FetchStatus::reading(),
+              want({"", "读取中,请稍候...", "Reading, please wait..."}));
 }
 
 // Each message box shows its whole text, in the system language.
@@ -153,6 +164,7 @@ QRect textRoom(QAbstractButton* button) {
 TEST_F(Translation, EveryTextFitsItsControl) {
     for (QAbstractButton* button : m_form->findChildren<QAbstractButton*>()) {
         if (qobject_cast<QTabBar*>(button->parentWidget()) != nullptr) continue;  // scroll arrows
+        if (qobject_cast<QToolButton*>(button) != nullptr) continue;  // sized by its layout
         const QFontMetrics metrics(button->font());
         const QRect room = textRoom(button);
         EXPECT_LE(metrics.horizontalAdvance(button->text()), room.width())
@@ -181,6 +193,12 @@ TEST_F(Translation, EveryTextFitsItsControl) {
                   control<QWidget>(fieldName)->x())
             << labelName;
     }
+    // The status bar's cancel button, shown while a page arrives, gets the room its text asks.
+    auto* cancel = control<QToolButton>("CancelFetch");
+    cancel->show();
+    QApplication::processEvents();
+    EXPECT_LE(cancel->sizeHint().width(), cancel->width());
+    EXPECT_LE(QFontMetrics(cancel->font()).height(), cancel->height());
     auto* pages = control<QTabWidget>("PageControl1");
     EXPECT_LE(pages->tabBar()->sizeHint().width(), pages->width());
     for (int i = 0; i < pages->count(); ++i) {
