@@ -210,6 +210,30 @@
         <source>取消读取 (Esc)</source>
         <translation>Stop reading (Esc)</translation>
     </message>
+    <message>
+        <source>网页开头的字节顺序标记</source>
+        <translation>the byte order mark at the page&apos;s start</translation>
+    </message>
+    <message>
+        <source>服务器的 Content-Type 头</source>
+        <translation>the server&apos;s Content-Type header</translation>
+    </message>
+    <message>
+        <source>网页的 meta 声明</source>
+        <translation>the page&apos;s meta declaration</translation>
+    </message>
+    <message>
+        <source>网页未声明, 内容是有效的 UTF-8</source>
+        <translation>no declaration; the content is valid UTF-8</translation>
+    </message>
+    <message>
+        <source>网页未声明, 按系统区域设置</source>
+        <translation>no declaration; the system&apos;s locale</translation>
+    </message>
+    <message>
+        <source>网页字符集 %1, 取自%2</source>
+        <translation>Page charset %1, from %2</translation>
+    </message>
 </context>
 <context>
     <name>VantrelApplication</name>
