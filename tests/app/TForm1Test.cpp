@@ -30,6 +30,7 @@
 #include "app/Skin.h"
 #include "app/TForm1.h"
 #include "tests/app/UserObserver.h"
+#include "tests/app/WindowFixture.h"
 #include "tests/support/HostileResponses.h"
 #include "tests/support/LoopbackHttpServer.h"
 
@@ -263,6 +264,9 @@ TEST_F(Window, LongAndNonUtf8LinesPassWhole) {
 }
 
 TEST_F(Window, FetchShowsProgressAndCount) {
+    // The page's undeclared bytes that are not UTF-8 are read as a Western locale reads them,
+    // whatever the language the tests run in.
+    const vantrel::test::ScopedEnvironment westernBytes("LC_CTYPE", "en_US.UTF-8");
     vantrel::test::LoopbackHttpServer server([](const std::string&, vantrel::test::Connection& c) {
         c.send(vantrel::test::LoopbackHttpServer::response(
             "200 OK",
