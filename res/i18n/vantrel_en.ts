@@ -95,6 +95,10 @@
         <source>%1 字节</source>
         <translation>%1 bytes</translation>
     </message>
+    <message>
+        <source>读取完成(完整模式). 连接总数: </source>
+        <translation>Done (thorough mode). Links found: </translation>
+    </message>
 </context>
 <context>
     <name>TForm1</name>
@@ -233,6 +237,10 @@
     <message>
         <source>网页字符集 %1, 取自%2</source>
         <translation>Page charset %1, from %2</translation>
+    </message>
+    <message>
+        <source>完整模式: 列出浏览器显示的图片 (srcset、延迟加载、&lt;picture&gt;、链接的大图、背景图片)</source>
+        <translation>Thorough mode: the pictures a browser shows (srcset, lazy, &lt;picture&gt;, links, CSS)</translation>
     </message>
 </context>
 <context>

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -144,8 +145,8 @@ TEST_F(Translation, MessageBoxesShowTheirWholeTexts) {
 }
 
 // The room the style leaves a button's text: a push button's frame and padding or a radio
-// button's indicator taken off. Size hints would add the style's minimum sizes, which the designed
-// 75-pixel buttons are below in every language.
+// button's or check box's indicator taken off. Size hints would add the style's minimum sizes,
+// which the designed 75-pixel buttons are below in every language.
 QRect textRoom(QAbstractButton* button) {
     if (auto* push = qobject_cast<QPushButton*>(button)) {
         QStyleOptionButton option;
@@ -156,7 +157,9 @@ QRect textRoom(QAbstractButton* button) {
     QStyleOptionButton option;
     option.initFrom(button);
     option.text = button->text();
-    return button->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, button);
+    const bool check = qobject_cast<QCheckBox*>(button) != nullptr;
+    return button->style()->subElementRect(
+        check ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents, &option, button);
 }
 
 // No text is cut: each text lies within the room its designed control gives it, and labels'
