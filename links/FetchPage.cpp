@@ -13,20 +13,20 @@
 #include <string>
 #include <string_view>
 
-#include "links/GetLinks.h"
+#include "links/FetchShared.h"
 #include "links/UserInfo.h"
 
 namespace vantrel {
 namespace {
 
-constexpr long kPieceSize = 32768;
-constexpr long kMaxRedirects = 10;
-constexpr const char* kAgent = "Internet Explorer 6.0";
+using fetch::kAgent;
+using fetch::kMaxRedirects;
+using fetch::kPieceSize;
+using fetch::startsWithAsciiNoCase;
 // curl_multi_poll returns at least this often to let the loop check its deadline.
 constexpr std::chrono::milliseconds kLongestWait{1000};
 
 using Clock = std::chrono::steady_clock;
-constexpr std::chrono::seconds kLongestLimit{std::int64_t{1} << 32};
 
 struct Transfer {
     explicit Transfer(const FetchOptions& options) : options(options) {}
@@ -37,16 +37,6 @@ struct Transfer {
     // Set by a callback that stopped the transfer, or by the loop around it.
     FetchProblem stoppedBy = FetchProblem::None;
 };
-
-bool startsWithAsciiNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
-        if (c != prefix[i]) return false;
-    }
-    return true;
-}
 
 // A response "begins" when the headers of one that is not followed elsewhere are complete; the
 // headers of redirects and interim (1xx) answers do not count.
@@ -71,25 +61,15 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
     return size * count;
 }
 
-// Grows by doubling up to half the cap, then straight to the cap: each move copies at most half
-// the cap, so the old and the new block together never hold more than the cap in touched pages.
-void reserveFor(std::string& body, std::size_t needed, std::size_t cap) {
-    if (needed <= body.capacity()) return;
-    std::size_t next = std::max(needed, body.capacity() * 2);
-    if (next > cap / 2) next = std::max(needed, cap);
-    body.reserve(next);
-}
-
 // Returning less than it was given stops the transfer; nothing may be thrown into libcurl.
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto& transfer = *static_cast<Transfer*>(user);
     const std::size_t length = size * count;
     std::string& body = transfer.result.body;
     transfer.result.opened = true;
-    const std::size_t kept = std::min(length, transfer.options.maxBytes - body.size());
+    std::size_t kept = 0;
     try {
-        reserveFor(body, body.size() + kept, transfer.options.maxBytes);
-        body.append(data, kept);
+        kept = fetch::appendWithin(body, {data, length}, transfer.options.maxBytes);
     } catch (const std::bad_alloc&) {
         transfer.stoppedBy = FetchProblem::OutOfMemory;
         return 0;
@@ -116,10 +96,6 @@ int onProgress(void* user, curl_off_t announced, curl_off_t received, curl_off_t
         return 1;
     }
     return 0;
-}
-
-bool isWebAddress(const std::string& address) {
-    return startsWithAsciiNoCase(address, "http://") || startsWithAsciiNoCase(address, "https://");
 }
 
 void initialiseCurlOnce() {
@@ -186,24 +162,6 @@ FetchProblem problemOf(CURLcode code, CURL* handle) {
     return FetchProblem::Broken;
 }
 
-// The English reason of a stop that the transfer's own callbacks or loop decided.
-std::string ownReason(FetchProblem problem, const FetchOptions& options) {
-    switch (problem) {
-        case FetchProblem::TooLarge:
-            return "the page passed the size limit of " + std::to_string(options.maxBytes) +
-                   " bytes; the part before it is kept";
-        case FetchProblem::TimeLimit:
-            return "the fetch passed the time limit of " + std::to_string(options.maxSeconds) +
-                   " s";
-        case FetchProblem::Cancelled:
-            return "cancelled";
-        case FetchProblem::OutOfMemory:
-            return "out of memory";
-        default:
-            return {};
-    }
-}
-
 // Returns why libcurl refused an option, empty when it took them all.
 std::string configure(CURL* handle, const std::string& address, const FetchOptions& options,
                       Transfer& transfer, char* errorText) {
@@ -216,7 +174,7 @@ std::string configure(CURL* handle, const std::string& address, const FetchOptio
     curlOptions.set(CURLOPT_FOLLOWLOCATION, 1L);
     curlOptions.set(CURLOPT_MAXREDIRS, kMaxRedirects);
     curlOptions.set(CURLOPT_ACCEPT_ENCODING, "");
-    curlOptions.set(CURLOPT_BUFFERSIZE, kPieceSize);
+    curlOptions.set(CURLOPT_BUFFERSIZE, static_cast<long>(kPieceSize));
     curlOptions.set(CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
     curlOptions.set(CURLOPT_LOW_SPEED_LIMIT, 1L);
     curlOptions.set(CURLOPT_LOW_SPEED_TIME, options.stallSeconds);
@@ -237,10 +195,7 @@ std::string configure(CURL* handle, const std::string& address, const FetchOptio
 // interface lets a stop request wake the wait at once instead of at libcurl's next timeout.
 CURLcode run(CURLM* multi, Transfer& transfer) {
     const FetchOptions& options = transfer.options;
-    // Limits beyond the clock's range (some 290 years) mean none, as 0 does.
-    const bool limited = options.maxSeconds > 0 && options.maxSeconds < kLongestLimit.count();
-    const auto deadline = limited ? Clock::now() + std::chrono::seconds(options.maxSeconds)
-                                  : Clock::time_point::max();
+    const auto deadline = fetch::deadlineOf(options);
     const std::stop_callback wake(options.stop, [multi] { curl_multi_wakeup(multi); });
     for (;;) {
         int running = 0;
@@ -270,7 +225,7 @@ CURLcode run(CURLM* multi, Transfer& transfer) {
 
 FetchResult fetchPage(const std::string& address, const FetchOptions& options) {
     Transfer transfer(options);
-    if (!isWebAddress(address)) {
+    if (!fetch::isWebAddress(address)) {
         transfer.result.problem = FetchProblem::NotWebAddress;
         transfer.result.error = "only http:// and https:// addresses can be fetched";
         return transfer.result;
@@ -314,7 +269,7 @@ FetchResult fetchPage(const std::string& address, const FetchOptions& options) {
         result.complete = true;
     } else if (transfer.stoppedBy != FetchProblem::None) {
         result.problem = transfer.stoppedBy;
-        if (result.error.empty()) result.error = ownReason(transfer.stoppedBy, options);
+        if (result.error.empty()) result.error = fetch::ownReason(transfer.stoppedBy, options);
     } else {
         result.problem = problemOf(code, handle);
         result.error = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
@@ -323,8 +278,3 @@ FetchResult fetchPage(const std::string& address, const FetchOptions& options) {
 }
 
 }  // namespace vantrel
-
-void DownloadPage(const std::string& address, std::string& page) {
-    vantrel::FetchResult result = vantrel::fetchPage(address);
-    if (result.opened) page = std::move(result.body);
-}

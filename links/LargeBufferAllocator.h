@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdlib>
 #include <new>
 
 #if defined(__linux__)
@@ -26,8 +25,7 @@ struct LargeBufferAllocator {
         const std::size_t bytes = count * sizeof(T);
         if (bytes < kHugePage) return static_cast<T*>(::operator new(bytes));
         const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-        void* block = std::aligned_alloc(kHugePage, rounded);
-        if (block == nullptr) throw std::bad_alloc();
+        void* block = ::operator new(rounded, std::align_val_t{kHugePage});
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
         ::madvise(block, rounded, MADV_HUGEPAGE);
 #endif
@@ -38,7 +36,7 @@ struct LargeBufferAllocator {
         if (count * sizeof(T) < kHugePage) {
             ::operator delete(block);
         } else {
-            std::free(block);
+            ::operator delete(block, std::align_val_t{kHugePage});
         }
     }
 

@@ -117,6 +117,7 @@ TEST(LinksCommand, ReportsErrors) {
         {{"--page", "/nonexistent/page.html", "http://h/"},
          1,
          "cannot read /nonexistent/page.html"},
+        {{"--page", std::filesystem::temp_directory_path().string(), "http://h/"}, 1, "cannot read"},
         {{"http://127.0.0.1:" + std::to_string(port) + "/"}, 1, "cannot fetch"},
         {{"--filter", "tiff", "http://h/"}, 2, "all, jpg, jpeg, gif, png, bmp"},
         {{"--format", "bbcode", "http://h/"}, 2, "plain, html, ubb"},

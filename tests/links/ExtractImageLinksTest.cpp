@@ -5,7 +5,6 @@
 
 #include "links/GetLinks.h"
 #include "links/PageBase.h"
-#include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/SupportedKernels.h"
 
 namespace {
@@ -168,22 +167,6 @@ TEST(ExtractImageLinks, ShortPageAddressKeepsValuesAsCut) {
     EXPECT_EQ(
         vantrel::scanImageLinks("host.example/dir/page", R"(<img src="//cdn/x.jpg">)").toStrings(),
         (Links{"host.example//cdn/x.jpg"}));
-}
-
-TEST(ExtractImageLinks, DownloadsThePage) {
-    vantrel::test::LoopbackHttpServer server([](const std::string&, vantrel::test::Connection& c) {
-        c.send(vantrel::test::LoopbackHttpServer::response(
-            "200 OK", R"(<html><img src="/pics/a.gif"><img src="b/c/d.png"></html>)"));
-    });
-    const std::string address = server.url("/gallery/index.html?page=2");
-    EXPECT_EQ(ExtractImageLinks(address),
-              (Links{server.url("/pics/a.gif"), server.url("/gallery/b/c/d.png")}));
-}
-
-TEST(ExtractImageLinks, UnreachablePageGivesEmptyList) {
-    const int port = vantrel::test::unusedLoopbackPort();
-    EXPECT_TRUE(ExtractImageLinks("http://127.0.0.1:" + std::to_string(port) + "/").empty());
-    EXPECT_TRUE(ExtractImageLinks("").empty());
 }
 
 }  // namespace

@@ -1,0 +1,64 @@
+#include "links/FetchShared.h"
+
+#include <algorithm>
+
+#include "links/GetLinks.h"
+
+namespace vantrel::fetch {
+
+bool startsWithAsciiNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+        if (c != prefix[i]) return false;
+    }
+    return true;
+}
+
+std::size_t appendWithin(std::string& body, std::string_view piece, std::size_t cap) {
+    const std::size_t kept = std::min(piece.size(), cap - std::min(cap, body.size()));
+    const std::size_t needed = body.size() + kept;
+    if (needed > body.capacity()) {
+        std::size_t next = std::max(needed, body.capacity() * 2);
+        if (next > cap / 2) next = std::max(needed, cap);
+        body.reserve(next);
+    }
+    body.append(piece.data(), kept);
+    return kept;
+}
+
+bool isWebAddress(std::string_view address) {
+    return startsWithAsciiNoCase(address, "http://") || startsWithAsciiNoCase(address, "https://");
+}
+
+std::string ownReason(FetchProblem problem, const FetchOptions& options) {
+    switch (problem) {
+        case FetchProblem::TooLarge:
+            return "the page passed the size limit of " + std::to_string(options.maxBytes) +
+                   " bytes; the part before it is kept";
+        case FetchProblem::TimeLimit:
+            return "the fetch passed the time limit of " + std::to_string(options.maxSeconds) +
+                   " s";
+        case FetchProblem::Cancelled:
+            return "cancelled";
+        case FetchProblem::OutOfMemory:
+            return "out of memory";
+        default:
+            return {};
+    }
+}
+
+std::chrono::steady_clock::time_point deadlineOf(const FetchOptions& options) {
+    constexpr std::chrono::seconds kLongestLimit{std::int64_t{1} << 32};
+    const bool limited = options.maxSeconds > 0 && options.maxSeconds < kLongestLimit.count();
+    return limited ? std::chrono::steady_clock::now() + std::chrono::seconds(options.maxSeconds)
+                   : std::chrono::steady_clock::time_point::max();
+}
+
+}  // namespace vantrel::fetch
+
+void DownloadPage(const std::string& address, std::string& page) {
+    vantrel::FetchResult result = vantrel::fetchPage(address);
+    if (result.opened) page = std::move(result.body);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+// What the fetch transports (libcurl here, WinINet on Windows) have in common, so that both
+// keep one contract.
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "links/FetchPage.h"
+
+namespace vantrel::fetch {
+
+inline constexpr const char* kAgent = "Internet Explorer 6.0";
+inline constexpr std::size_t kPieceSize = 32768;
+inline constexpr long kMaxRedirects = 10;
+
+bool startsWithAsciiNoCase(std::string_view text, std::string_view prefix);
+
+// Appends as much of `piece` to `body` as keeps it within `cap` bytes and returns how much that
+// was. Grows by doubling up to half the cap, then straight to the cap: each move copies at most
+// half the cap, so the old and the new block together never hold more than the cap in touched
+// pages. Throws std::bad_alloc, leaving `body` as it was.
+std::size_t appendWithin(std::string& body, std::string_view piece, std::size_t cap);
+
+// Whether the address is one the fetch may open: http:// or https://, letter case ignored.
+bool isWebAddress(std::string_view address);
+
+// The English reason of a stop the transport decided itself (TooLarge, TimeLimit, Cancelled,
+// OutOfMemory); empty for any other problem.
+std::string ownReason(FetchProblem problem, const FetchOptions& options);
+
+// When the fetch must end under `options.maxSeconds`, measured from now; the clock's end for no
+// limit (0, or a limit beyond the clock's range of some 290 years).
+std::chrono::steady_clock::time_point deadlineOf(const FetchOptions& options);
+
+}  // namespace vantrel::fetch
