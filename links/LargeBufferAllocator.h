@@ -25,7 +25,7 @@ struct LargeBufferAllocator {
         const std::size_t bytes = count * sizeof(T);
         if (bytes < kHugePage) return static_cast<T*>(::operator new(bytes));
         const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-        void* block = ::operator new(rounded, std::align_val_t{kHugePage});
+        void* block = ::operator new (rounded, std::align_val_t{kHugePage});
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
         ::madvise(block, rounded, MADV_HUGEPAGE);
 #endif
@@ -36,7 +36,7 @@ struct LargeBufferAllocator {
         if (count * sizeof(T) < kHugePage) {
             ::operator delete(block);
         } else {
-            ::operator delete(block, std::align_val_t{kHugePage});
+            ::operator delete (block, std::align_val_t{kHugePage});
         }
     }
 

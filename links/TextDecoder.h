@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,10 +27,11 @@ public:
     std::string decode(std::string_view bytes);
 
 private:
-    void decodeWithIconv(std::string_view bytes, std::string& out);
+    // CharsetKind::Iconv: glibc's iconv, or on Windows the system's code pages.
+    void decodeWithSystem(std::string_view bytes, std::string& out);
 
     const Charset& m_charset;
-    void* m_iconv = nullptr;  // iconv_t, opened once for CharsetKind::Iconv
+    std::uintptr_t m_converter = 0;  // for CharsetKind::Iconv: its iconv_t, or its code page
 };
 
 // Whether `bytes` are valid UTF-8: shortest forms only, no surrogates, nothing above U+10FFFF.

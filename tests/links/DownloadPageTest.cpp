@@ -257,8 +257,9 @@ TEST(ExtractImageLinks, DownloadsThePage) {
             "200 OK", R"(<html><img src="/pics/a.gif"><img src="b/c/d.png"></html>)"));
     });
     const std::string address = server.url("/gallery/index.html?page=2");
-    EXPECT_EQ(ExtractImageLinks(address),
-              (std::vector<std::string>{server.url("/pics/a.gif"), server.url("/gallery/b/c/d.png")}));
+    EXPECT_EQ(
+        ExtractImageLinks(address),
+        (std::vector<std::string>{server.url("/pics/a.gif"), server.url("/gallery/b/c/d.png")}));
 }
 
 TEST(ExtractImageLinks, UnreachablePageGivesEmptyList) {

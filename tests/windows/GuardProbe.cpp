@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
-    switch (vantrel::acquireSingleInstance(argv[1])) {
+    switch (vantrel::acquireSingleInstance(argv[1]).state) {
         case vantrel::InstanceGuard::Acquired:
             std::cout << "acquired" << std::endl;
             break;
