@@ -1,9 +1,10 @@
 # Debian's hardening flags as dpkg-buildflags gives them (fortified library calls, stack
 # protector, format checks, read-only relocations), with immediate binding added, for the builds
-# that may be packaged. Optimisation and debug information stay with the build type, and the
-# file-prefix map, which names the folder cmake runs in, is left out.
+# that may go into the Debian package (not for Windows, whose linker has no such options).
+# Optimisation and debug information stay with the build type, and the file-prefix map, which
+# names the folder cmake runs in, is left out.
 find_program(DPKG_BUILDFLAGS dpkg-buildflags)
-if(DPKG_BUILDFLAGS AND NOT VANTREL_SANITIZE AND NOT VANTREL_FUZZ
+if(DPKG_BUILDFLAGS AND NOT WIN32 AND NOT VANTREL_SANITIZE AND NOT VANTREL_FUZZ
    AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
     foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
         execute_process(COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
