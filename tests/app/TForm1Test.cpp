@@ -39,21 +39,9 @@ namespace {
 const QString kOnlinePage =
     QStringLiteral("http://www.example.com/Tools/Vantrel/?qq=mornap1.01.2010.10.16");
 
-class Window : public ::testing::Test {
+// The shared window fixture with the helpers of these tests.
+class Window : public vantrel::test::WindowFixture {
 protected:
-    void SetUp() override {
-        m_form = std::make_unique<TForm1>();
-        m_form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_form.get()));
-    }
-    template <class T>
-    T* control(const char* name) {
-        T* widget = m_form->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
-    QPlainTextEdit* sourceList() { return control<QPlainTextEdit>("Memo_ImgUrlList"); }
-    QPlainTextEdit* codeList() { return control<QPlainTextEdit>("Memo_ImgList"); }
     QRadioButton* radio(const char* name) { return control<QRadioButton>(name); }
     void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
     // Generous: a fetch that never ends shows as a failure, not as a hung test.
@@ -71,7 +59,6 @@ protected:
         }
         return names;
     }
-    std::unique_ptr<TForm1> m_form;
 };
 
 TEST_F(Window, StartState) {

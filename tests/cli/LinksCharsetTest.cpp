@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/LinksCommand.h"
+#include "tests/cli/CommandRun.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 namespace {
@@ -21,17 +22,8 @@ const std::string kBig5Name = "\xB9\xCF\xA4\xF9/\xAD\xB7\xB4\xBA.jpg";
 
 std::string imageOf(const std::string& name) { return "<img src=\"" + name + "\">"; }
 
-struct CommandRun {
-    int status;
-    std::string out, err;
-};
-
-CommandRun run(const std::vector<std::string>& args, const std::string& input = {}) {
-    std::istringstream in(input);
-    std::ostringstream out, err;
-    const int status = vantrel::runLinksCommand(args, in, out, err);
-    return {status, out.str(), err.str()};
-}
+using vantrel::test::CommandRun;
+using vantrel::test::run;
 
 // LC_ALL for the life of the object.
 class ScopedLocale {

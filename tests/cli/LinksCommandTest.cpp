@@ -9,22 +9,14 @@
 #include <vector>
 
 #include "cli/LinksCommand.h"
+#include "tests/cli/CommandRun.h"
 #include "tests/support/HostileResponses.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 namespace {
 
-struct CommandRun {
-    int status;
-    std::string out, err;
-};
-
-CommandRun run(const std::vector<std::string>& args, const std::string& input = {}) {
-    std::istringstream in(input);
-    std::ostringstream out, err;
-    const int status = vantrel::runLinksCommand(args, in, out, err);
-    return {status, out.str(), err.str()};
-}
+using vantrel::test::CommandRun;
+using vantrel::test::run;
 
 const std::string kPage = R"(<img src="pics/a.jpg"><img src='/top/b.GIF'><img src="pics/c.png">)";
 
