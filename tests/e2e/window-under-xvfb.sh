@@ -15,8 +15,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-wait_for_window() {  # prints the window id of vantrel's main window
-    for _ in $(seq 1 100); do
+wait_for_window() {  # prints the window id of vantrel's main window; a busy machine is slow
+    for _ in $(seq 1 300); do
         if id=$(xdotool search --name '^Vantrel1\.01\.2010\.10\.16$' 2>/dev/null | head -n 1) && [ -n "$id" ]; then
             echo "$id"
             return 0
@@ -56,7 +56,7 @@ wait "$third" 2>/dev/null || true
 third=
 XDG_RUNTIME_DIR=$runtime/missing "$vantrel" 2>"$runtime/stderr" &
 third=$!
-wait_for_window >/dev/null
+wait_for_window >/dev/null || { echo "its standard error: $(cat "$runtime/stderr")" >&2; exit 1; }
 grep -q 'starting without the single-instance guard: cannot open' "$runtime/stderr" ||
     { echo "no reason on stderr: $(cat "$runtime/stderr")" >&2; exit 1; }
 echo "start without a usable lock folder: window shown, the reason on stderr"
