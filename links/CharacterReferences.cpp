@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "links/AsciiText.h"
+
 namespace vantrel {
 namespace {
 
@@ -25,14 +27,6 @@ constexpr std::array<char32_t, 32> kC1Replacements = {
     0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178,
 };
-
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-bool isAsciiHexDigit(char c) {
-    return isAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-bool isAsciiAlphanumeric(char c) {
-    return isAsciiDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 
 const NamedReference* findNamed(std::string_view name) {
     const auto* end = std::end(kNamedReferences);

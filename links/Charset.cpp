@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "links/AsciiText.h"
+
 namespace vantrel {
 namespace {
 
@@ -84,8 +86,6 @@ constexpr CharsetRow kCharsets[] = {
     {{"x-user-defined", XUserDefined, nullptr, true}, "x-user-defined"},
 };
 
-bool isAsciiWhite(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
-
 bool listsLabel(std::string_view labels, std::string_view label) {
     while (!labels.empty()) {
         const std::size_t end = std::min(labels.find(' '), labels.size());
@@ -102,9 +102,7 @@ const Charset* charsetForLabel(std::string_view label) {
     while (!label.empty() && isAsciiWhite(label.back())) label.remove_suffix(1);
     if (label.empty() || label.find(' ') != std::string_view::npos) return nullptr;
     std::string folded(label);
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
-    }
+    for (char& c : folded) c = lowerAscii(c);
     for (const CharsetRow& row : kCharsets) {
         if (listsLabel(row.labels, folded)) return &row.charset;
     }

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "links/AsciiText.h"
 #include "links/FetchShared.h"
 #include "links/UserInfo.h"
 
@@ -22,7 +23,6 @@ namespace {
 using fetch::kAgent;
 using fetch::kMaxRedirects;
 using fetch::kPieceSize;
-using fetch::startsWithAsciiNoCase;
 // curl_multi_poll returns at least this often to let the loop check its deadline.
 constexpr std::chrono::milliseconds kLongestWait{1000};
 

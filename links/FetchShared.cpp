@@ -2,19 +2,10 @@
 
 #include <algorithm>
 
+#include "links/AsciiText.h"
 #include "links/GetLinks.h"
 
 namespace vantrel::fetch {
-
-bool startsWithAsciiNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
-        if (c != prefix[i]) return false;
-    }
-    return true;
-}
 
 std::size_t appendWithin(std::string& body, std::string_view piece, std::size_t cap) {
     const std::size_t kept = std::min(piece.size(), cap - std::min(cap, body.size()));

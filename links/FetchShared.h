@@ -16,8 +16,6 @@ inline constexpr const char* kAgent = "Internet Explorer 6.0";
 inline constexpr std::size_t kPieceSize = 32768;
 inline constexpr long kMaxRedirects = 10;
 
-bool startsWithAsciiNoCase(std::string_view text, std::string_view prefix);
-
 // Appends as much of `piece` to `body` as keeps it within `cap` bytes and returns how much that
 // was. Grows by doubling up to half the cap, then straight to the cap: each move copies at most
 // half the cap, so the old and the new block together never hold more than the cap in touched

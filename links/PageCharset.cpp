@@ -3,26 +3,13 @@
 #include <cstdlib>
 #include <optional>
 
+#include "links/AsciiText.h"
 #include "links/TextDecoder.h"
 
 namespace vantrel {
 namespace {
 
 constexpr std::size_t kPrescanLength = 1024;
-
-bool isWhite(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; }
-
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (lower(text[i]) != prefix[i]) return false;
-    }
-    return true;
-}
 
 // A charset the prescan may report: a page whose bytes are being read as ASCII is not UTF-16.
 const Charset* asPrescanResult(const Charset* charset) {
@@ -38,18 +25,18 @@ const Charset* charsetFromMetaContent(std::string_view content) {
     while (true) {
         std::size_t found = std::string_view::npos;
         for (std::size_t i = position; i + 7 <= content.size(); ++i) {
-            if (startsWithNoCase(content.substr(i), "charset")) {
+            if (startsWithAsciiNoCase(content.substr(i), "charset")) {
                 found = i;
                 break;
             }
         }
         if (found == std::string_view::npos) return nullptr;
         position = found + 7;
-        while (position < content.size() && isWhite(content[position])) ++position;
+        while (position < content.size() && isAsciiWhite(content[position])) ++position;
         if (position >= content.size()) return nullptr;
         if (content[position] != '=') continue;
         ++position;
-        while (position < content.size() && isWhite(content[position])) ++position;
+        while (position < content.size() && isAsciiWhite(content[position])) ++position;
         if (position >= content.size()) return nullptr;
         const char quote = content[position];
         if (quote == '"' || quote == '\'') {
@@ -58,7 +45,7 @@ const Charset* charsetFromMetaContent(std::string_view content) {
             return charsetForLabel(content.substr(position + 1, close - position - 1));
         }
         std::size_t end = position;
-        while (end < content.size() && !isWhite(content[end]) && content[end] != ';') ++end;
+        while (end < content.size() && !isAsciiWhite(content[end]) && content[end] != ';') ++end;
         return charsetForLabel(content.substr(position, end - position));
     }
 }
@@ -76,15 +63,15 @@ public:
                 const std::size_t end = m_bytes.find("-->", m_position + 2);
                 if (end == std::string_view::npos) return nullptr;
                 m_position = end + 2;
-            } else if (startsWithNoCase(rest, "<meta") && rest.size() > 5 &&
-                       (isWhite(rest[5]) || rest[5] == '/')) {
+            } else if (startsWithAsciiNoCase(rest, "<meta") && rest.size() > 5 &&
+                       (isAsciiWhite(rest[5]) || rest[5] == '/')) {
                 m_position += 5;
                 std::optional<const Charset*> found = meta();
                 if (!found) return nullptr;
                 if (*found != nullptr) return asPrescanResult(*found);
             } else if (rest.size() > 2 && rest[0] == '<' &&
-                       (isLetter(rest[1]) || (rest[1] == '/' && isLetter(rest[2])))) {
-                while (m_position < m_bytes.size() && !isWhite(m_bytes[m_position]) &&
+                       (isAsciiAlpha(rest[1]) || (rest[1] == '/' && isAsciiAlpha(rest[2])))) {
+                while (m_position < m_bytes.size() && !isAsciiWhite(m_bytes[m_position]) &&
                        m_bytes[m_position] != '>') {
                     ++m_position;
                 }
@@ -146,7 +133,7 @@ private:
     std::optional<Attribute> nextAttribute() {
         const auto atEnd = [&] { return m_position >= m_bytes.size(); };
         const auto here = [&] { return m_bytes[m_position]; };
-        while (!atEnd() && (isWhite(here()) || here() == '/')) ++m_position;
+        while (!atEnd() && (isAsciiWhite(here()) || here() == '/')) ++m_position;
         if (atEnd()) return std::nullopt;
         Attribute attribute;
         if (here() == '>') return attribute;
@@ -154,18 +141,18 @@ private:
             if (atEnd()) return std::nullopt;
             const char c = here();
             if (c == '=' && !attribute.name.empty()) break;
-            if (isWhite(c)) {
-                while (!atEnd() && isWhite(here())) ++m_position;
+            if (isAsciiWhite(c)) {
+                while (!atEnd() && isAsciiWhite(here())) ++m_position;
                 if (atEnd()) return std::nullopt;
                 if (here() != '=') return attribute;
                 break;
             }
             if (c == '/' || c == '>') return attribute;
-            attribute.name += lower(c);
+            attribute.name += lowerAscii(c);
             ++m_position;
         }
         ++m_position;  // the '='
-        while (!atEnd() && isWhite(here())) ++m_position;
+        while (!atEnd() && isAsciiWhite(here())) ++m_position;
         if (atEnd()) return std::nullopt;
         const char quote = here();
         if (quote == '"' || quote == '\'') {
@@ -176,14 +163,14 @@ private:
                     ++m_position;
                     return attribute;
                 }
-                attribute.value += lower(here());
+                attribute.value += lowerAscii(here());
             }
         }
         if (quote == '>') return attribute;
         while (true) {
             if (atEnd()) return std::nullopt;
-            if (isWhite(here()) || here() == '>') return attribute;
-            attribute.value += lower(here());
+            if (isAsciiWhite(here()) || here() == '>') return attribute;
+            attribute.value += lowerAscii(here());
             ++m_position;
         }
     }
@@ -208,9 +195,9 @@ std::string contentTypeCharset(std::string_view contentType) {
         const std::size_t next = parameter.find(';');
         semicolon = next == std::string_view::npos ? next : semicolon + 1 + next;
         parameter = parameter.substr(0, next);
-        while (!parameter.empty() && isWhite(parameter.front())) parameter.remove_prefix(1);
-        while (!parameter.empty() && isWhite(parameter.back())) parameter.remove_suffix(1);
-        if (!startsWithNoCase(parameter, "charset=")) continue;
+        while (!parameter.empty() && isAsciiWhite(parameter.front())) parameter.remove_prefix(1);
+        while (!parameter.empty() && isAsciiWhite(parameter.back())) parameter.remove_suffix(1);
+        if (!startsWithAsciiNoCase(parameter, "charset=")) continue;
         std::string_view value = parameter.substr(8);
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
             value = value.substr(1, value.size() - 2);

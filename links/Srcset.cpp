@@ -3,16 +3,17 @@
 #include <charconv>
 #include <string>
 
+#include "links/AsciiText.h"
+
 namespace vantrel {
 namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool isNonNegativeInteger(std::string_view text) {
     if (text.empty()) return false;
     for (const char c : text) {
-        if (!isDigit(c)) return false;
+        if (!isAsciiDigit(c)) return false;
     }
     return true;
 }
@@ -22,7 +23,7 @@ bool isFloatingPointNumber(std::string_view text) {
     std::size_t i = 0;
     auto digits = [&] {
         const std::size_t start = i;
-        while (i < text.size() && isDigit(text[i])) ++i;
+        while (i < text.size() && isAsciiDigit(text[i])) ++i;
         return i > start;
     };
     if (i < text.size() && text[i] == '-') ++i;

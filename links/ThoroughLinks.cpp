@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "links/AsciiText.h"
 #include "links/CharacterReferences.h"
 #include "links/CssUrls.h"
 #include "links/Srcset.h"
@@ -165,19 +166,9 @@ constexpr KindName kKinds[] = {
 constexpr std::string_view kPictureSuffixes[] = {".jpg", ".jpeg", ".png", ".gif",
                                                  ".bmp", ".webp", ".avif"};
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; }
-
-bool equalsFolded(std::string_view text, std::string_view lower) {
-    if (text.size() != lower.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (lowerAscii(text[i]) != lower[i]) return false;
-    }
-    return true;
-}
-
 bool endsWithFolded(std::string_view text, std::string_view lower) {
     return text.size() >= lower.size() &&
-           equalsFolded(text.substr(text.size() - lower.size()), lower);
+           equalsAsciiNoCase(text.substr(text.size() - lower.size()), lower);
 }
 
 bool hasPictureSuffix(std::string_view path) {
@@ -216,7 +207,6 @@ constexpr std::array<std::uint8_t, 256> kClasses = [] {
 }();
 
 bool isSpace(char c) { return kClasses[static_cast<std::uint8_t>(c)] & kSpace; }
-bool isAlpha(char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
 
 // Names grouped by first letter and length, so that a tag or attribute name is compared with
 // the one or two that could match: every tag and attribute of the page is looked up.
@@ -247,7 +237,7 @@ Kind kindOf(std::string_view name) {
     static const NameTable<KindName> table(kKinds, [](const KindName& k) { return k.name; });
     if (const auto* candidates = table.candidates(name)) {
         for (const KindName& entry : *candidates) {
-            if (equalsFolded(name, entry.name)) return entry.kind;
+            if (equalsAsciiNoCase(name, entry.name)) return entry.kind;
         }
     }
     return Kind::Other;
@@ -265,7 +255,7 @@ int attributeOf(std::string_view name) {
     }();
     if (const auto* candidates = table.candidates(name)) {
         for (const Named& entry : *candidates) {
-            if (equalsFolded(name, entry.name)) return entry.attribute;
+            if (equalsAsciiNoCase(name, entry.name)) return entry.attribute;
         }
     }
     return -1;
@@ -368,7 +358,7 @@ bool ThoroughScanner::isEndTagAt(std::size_t at, std::string_view name) const {
     // "</" name, then a byte that ends a tag name; at the page's end it is text.
     const std::size_t after = at + 2 + name.size();
     return after < m_page.size() && m_page[at + 1] == '/' &&
-           equalsFolded(m_page.substr(at + 2, name.size()), name) &&
+           equalsAsciiNoCase(m_page.substr(at + 2, name.size()), name) &&
            (isSpace(m_page[after]) || m_page[after] == '/' || m_page[after] == '>');
 }
 
@@ -388,7 +378,7 @@ std::size_t ThoroughScanner::scriptEnd() const {
     int dashes = 0;
     const std::string_view page = m_page;
     auto wordAt = [&](std::size_t at) {  // "script" followed by the end of a tag name
-        return at + 6 < page.size() && equalsFolded(page.substr(at, 6), "script") &&
+        return at + 6 < page.size() && equalsAsciiNoCase(page.substr(at, 6), "script") &&
                (isSpace(page[at + 6]) || page[at + 6] == '/' || page[at + 6] == '>');
     };
     std::size_t at = m_at;
@@ -641,7 +631,7 @@ bool ThoroughScanner::inHtml(const Tag& tag) const {
     if (m_foreign.empty()) return true;
     const ForeignElement& current = m_foreign.back();
     if (!current.integrationPoint) return false;
-    return !(equalsFolded(tag.name, "mglyph") || equalsFolded(tag.name, "malignmark")) ||
+    return !(equalsAsciiNoCase(tag.name, "mglyph") || equalsAsciiNoCase(tag.name, "malignmark")) ||
            current.svg;
 }
 
@@ -686,8 +676,8 @@ void ThoroughScanner::startTag(const Tag& tag) {
             if (svg && element.name == "title") element.integrationPoint = true;
             if (!svg && element.name == "annotation-xml" && tag.has(kEncoding)) {
                 const std::string_view encoding = decoded(tag.values[kEncoding], m_valueBuffer);
-                element.integrationPoint = equalsFolded(encoding, "text/html") ||
-                                           equalsFolded(encoding, "application/xhtml+xml");
+                element.integrationPoint = equalsAsciiNoCase(encoding, "text/html") ||
+                                           equalsAsciiNoCase(encoding, "application/xhtml+xml");
             }
             m_foreign.push_back(std::move(element));
         }
@@ -719,9 +709,9 @@ void ThoroughScanner::startTag(const Tag& tag) {
         case Kind::Meta:
             if (tag.has(kContent) &&
                 ((tag.has(kProperty) &&
-                  equalsFolded(decoded(tag.values[kProperty], m_valueBuffer), "og:image")) ||
+                  equalsAsciiNoCase(decoded(tag.values[kProperty], m_valueBuffer), "og:image")) ||
                  (tag.has(kName) &&
-                  equalsFolded(decoded(tag.values[kName], m_valueBuffer), "twitter:image"))))
+                  equalsAsciiNoCase(decoded(tag.values[kName], m_valueBuffer), "twitter:image"))))
                 emit(decoded(tag.values[kContent], m_valueBuffer));
             break;
         case Kind::Link:
@@ -733,7 +723,7 @@ void ThoroughScanner::startTag(const Tag& tag) {
                     std::size_t end = at;
                     while (end < rel.size() && !isSpace(rel[end])) ++end;
                     imageSource =
-                        imageSource || equalsFolded(rel.substr(at, end - at), "image_src");
+                        imageSource || equalsAsciiNoCase(rel.substr(at, end - at), "image_src");
                     at = end;
                 }
                 if (imageSource) emit(decoded(tag.values[kHref], m_valueBuffer));
@@ -741,7 +731,7 @@ void ThoroughScanner::startTag(const Tag& tag) {
             break;
         case Kind::Input:
             if (tag.has(kType) && tag.has(kSrc) &&
-                equalsFolded(decoded(tag.values[kType], m_valueBuffer), "image"))
+                equalsAsciiNoCase(decoded(tag.values[kType], m_valueBuffer), "image"))
                 emit(decoded(tag.values[kSrc], m_valueBuffer));
             break;
         case Kind::Video:
@@ -788,7 +778,7 @@ void ThoroughScanner::startTag(const Tag& tag) {
 void ThoroughScanner::endTag(const Tag& tag) {
     if (!m_foreign.empty()) {
         for (std::size_t i = m_foreign.size(); i-- > 0;) {
-            if (equalsFolded(tag.name, m_foreign[i].name)) {
+            if (equalsAsciiNoCase(tag.name, m_foreign[i].name)) {
                 m_foreign.resize(i);
                 return;
             }
@@ -804,14 +794,14 @@ bool ThoroughScanner::scan() {
         m_at = findByte(page, m_at, '<') + 1;
         if (m_at >= page.size()) break;
         const char c = page[m_at];
-        if (isAlpha(c)) {
+        if (isAsciiAlpha(c)) {
             tag.end = false;
             if (!parseTag(tag)) break;
             startTag(tag);
         } else if (c == '/') {
             ++m_at;
             if (m_at >= page.size()) break;
-            if (isAlpha(page[m_at])) {
+            if (isAsciiAlpha(page[m_at])) {
                 tag.end = true;
                 if (!parseTag(tag)) break;
                 endTag(tag);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "links/AsciiText.h"
+
 namespace vantrel {
 namespace {
 
@@ -61,22 +63,10 @@ void appendEncoded(std::string_view text, EncodeSet set, std::string& out) {
     }
 }
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; }
-bool isAlpha(char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool equalsFolded(std::string_view text, std::string_view lower) {
-    if (text.size() != lower.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (lowerAscii(text[i]) != lower[i]) return false;
-    }
-    return true;
-}
-
-bool isSingleDot(std::string_view s) { return s == "." || equalsFolded(s, "%2e"); }
+bool isSingleDot(std::string_view s) { return s == "." || equalsAsciiNoCase(s, "%2e"); }
 bool isDoubleDot(std::string_view s) {
-    return s == ".." || equalsFolded(s, ".%2e") || equalsFolded(s, "%2e.") ||
-           equalsFolded(s, "%2e%2e");
+    return s == ".." || equalsAsciiNoCase(s, ".%2e") || equalsAsciiNoCase(s, "%2e.") ||
+           equalsAsciiNoCase(s, "%2e%2e");
 }
 
 int defaultPort(std::string_view scheme) {
@@ -167,7 +157,7 @@ std::string percentDecoded(std::string_view text) {
     std::string bytes;
     bytes.reserve(text.size());
     auto hex = [](char c) {
-        if (isDigit(c)) return c - '0';
+        if (isAsciiDigit(c)) return c - '0';
         c = lowerAscii(c);
         return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
     };
@@ -310,7 +300,7 @@ bool parseIpv4Number(std::string_view part, std::uint64_t& value) {
     }
     value = 0;
     for (const char c : part) {
-        int d = isDigit(c) ? c - '0' : (isAlpha(c) ? lowerAscii(c) - 'a' + 10 : 99);
+        int d = isAsciiDigit(c) ? c - '0' : (isAsciiAlpha(c) ? lowerAscii(c) - 'a' + 10 : 99);
         if (d >= radix) return false;
         value = std::min<std::uint64_t>(value * radix + d, std::uint64_t{1} << 40);
     }
@@ -333,7 +323,7 @@ bool endsInNumber(std::string_view host) {
     const std::string_view last = dot == std::string_view::npos ? host : host.substr(dot + 1);
     if (last.empty()) return false;
     bool digits = true;
-    for (const char c : last) digits = digits && isDigit(c);
+    for (const char c : last) digits = digits && isAsciiDigit(c);
     std::uint64_t ignored = 0;
     return digits || parseIpv4Number(last, ignored);
 }
@@ -361,7 +351,7 @@ bool Parse::appendHost(std::string_view host) {
     if (host.starts_with('[')) {
         if (host.size() < 3 || !host.ends_with(']')) return false;
         for (const char c : host.substr(1, host.size() - 2)) {
-            if (!(isDigit(c) || (lowerAscii(c) >= 'a' && lowerAscii(c) <= 'f') || c == ':' ||
+            if (!(isAsciiDigit(c) || (lowerAscii(c) >= 'a' && lowerAscii(c) <= 'f') || c == ':' ||
                   c == '.'))
                 return false;
         }
@@ -440,7 +430,7 @@ bool Parse::appendAuthorityAndRest(std::string_view text) {
         const std::string_view port = hostAndPort.substr(colon + 1);
         std::uint32_t number = 0;
         for (const char c : port) {
-            if (!isDigit(c)) return false;
+            if (!isAsciiDigit(c)) return false;
             number = number * 10 + static_cast<std::uint32_t>(c - '0');
             if (number > 65535) return false;
         }
@@ -528,11 +518,11 @@ bool parseWebAddress(std::string_view input, const WebAddress* base, WebAddress&
     Parse parse{out};
 
     std::size_t schemeEnd = 0;
-    if (!input.empty() && isAlpha(input[0])) {
+    if (!input.empty() && isAsciiAlpha(input[0])) {
         schemeEnd = 1;
         while (schemeEnd < input.size() &&
-               (isAlpha(input[schemeEnd]) || isDigit(input[schemeEnd]) || input[schemeEnd] == '+' ||
-                input[schemeEnd] == '-' || input[schemeEnd] == '.'))
+               (isAsciiAlpha(input[schemeEnd]) || isAsciiDigit(input[schemeEnd]) ||
+                input[schemeEnd] == '+' || input[schemeEnd] == '-' || input[schemeEnd] == '.'))
             ++schemeEnd;
         if (schemeEnd == input.size() || input[schemeEnd] != ':') schemeEnd = 0;
     }
