@@ -6,9 +6,7 @@
 set -euo pipefail
 vantrel=$1
 server=$2
-runtime=$(mktemp -d)
-chmod 700 "$runtime"
-export XDG_RUNTIME_DIR=$runtime
+source "$(dirname "${BASH_SOURCE[0]}")/window-test-common.sh"
 cleanup() {
     [ -n "${app:-}" ] && kill "$app" 2>/dev/null || true
     exec 3>&- || true
@@ -30,13 +28,7 @@ done
 
 "$vantrel" &
 app=$!
-window=
-for _ in $(seq 1 100); do
-    window=$(xdotool search --name '^Vantrel1\.01\.2010\.10\.16$' 2>/dev/null | head -n 1) || true
-    [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || { echo "no vantrel window appeared" >&2; exit 1; }
+window=$(wait_for_window)
 
 # Without a window manager the keys go to the window under the pointer. Window coordinates:
 # the address field around 200,53, the fetch button (Button1) around 501,53. A window that

@@ -5,9 +5,7 @@
 set -euo pipefail
 vantrel=$1
 command -v openbox >/dev/null || { echo "openbox is not installed: skipped"; exit 77; }
-runtime=$(mktemp -d)
-chmod 700 "$runtime"
-export XDG_RUNTIME_DIR=$runtime
+source "$(dirname "${BASH_SOURCE[0]}")/window-test-common.sh"
 cleanup() {
     [ -n "${app:-}" ] && kill "$app" 2>/dev/null || true
     [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null || true
@@ -24,13 +22,7 @@ done
 
 "$vantrel" &
 app=$!
-id=
-for _ in $(seq 1 100); do
-    id=$(xdotool search --name '^Vantrel1\.01\.2010\.10\.16$' 2>/dev/null | head -n 1) || true
-    [ -n "$id" ] && break
-    sleep 0.1
-done
-[ -n "$id" ] || { echo "no vantrel window appeared" >&2; exit 1; }
+id=$(wait_for_window)
 
 # The frame is known once the window manager has set its extents.
 extents=

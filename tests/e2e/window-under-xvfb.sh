@@ -5,27 +5,13 @@
 # Usage: window-under-xvfb.sh PATH_TO_VANTREL
 set -euo pipefail
 vantrel=$1
-runtime=$(mktemp -d)
-chmod 700 "$runtime"
-export XDG_RUNTIME_DIR=$runtime
+source "$(dirname "${BASH_SOURCE[0]}")/window-test-common.sh"
 cleanup() {
     [ -n "${first:-}" ] && kill "$first" 2>/dev/null || true
     [ -n "${third:-}" ] && kill "$third" 2>/dev/null || true
     rm -rf "$runtime"
 }
 trap cleanup EXIT
-
-wait_for_window() {  # prints the window id of vantrel's main window; a busy machine is slow
-    for _ in $(seq 1 300); do
-        if id=$(xdotool search --name '^Vantrel1\.01\.2010\.10\.16$' 2>/dev/null | head -n 1) && [ -n "$id" ]; then
-            echo "$id"
-            return 0
-        fi
-        sleep 0.1
-    done
-    echo "no vantrel window appeared" >&2
-    return 1
-}
 
 "$vantrel" &
 first=$!
