@@ -27,6 +27,7 @@
 #include "app/FetchStatus.h"
 #include "app/MemoLines.h"
 #include "app/NotedLabel.h"
+#include "app/WindowFrame.h"
 #include "links/GetLinks.h"
 #include "links/PageCharset.h"
 #include "links/ThoroughLinks.h"
@@ -162,6 +163,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TFo
     setUpFields();
     applySettings();
     placeNotes();
+    auto* frameWatch = new FrameWatch(this);
+    connect(frameWatch, &FrameWatch::frameChanged, this, &TForm1::placeAgainOnceFramed,
+            Qt::QueuedConnection);
     m_ui->Label2->installEventFilter(this);
     for (QGroupBox* group : {m_ui->GroupBox2, m_ui->GroupBox3}) updateTabStops(group);
     wireRadioButtons();
@@ -264,32 +268,40 @@ void TForm1::showEvent(QShowEvent* event) {
     placeOnDesktop();
 }
 
-// Centred over the whole desktop, all monitors together, its origin not added.
+// Centred over the whole desktop, all monitors together, its origin not added. The client area
+// is placed, not the frame, so that where it lands does not hang on how the window manager
+// reads a frame position.
 void TForm1::placeOnDesktop() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return;
     const QRect desktop = screen->virtualGeometry();
-    const QSize outer = frameGeometry().size();
+    const QMargins frame = windowFrame(*this);
+    const QSize outer = size().grownBy(frame);
     const QPoint place(std::max(0, (desktop.width() - outer.width()) / 2),
                        std::max(0, (desktop.height() - outer.height()) / 2));
-    move(place);
-    m_placement = Placement{geometry().topLeft() + (place - frameGeometry().topLeft()), outer};
+    const QPoint client = place + QPoint(frame.left(), frame.top());
+    setGeometry(QRect(client, size()));
+    m_placement = Placement{client, frame};
+}
+
+// A window manager frames the window only after it is shown, and the frame changes the outer
+// size the placement used: placed with the frame unknown, the window is placed again once the
+// frame is known, unless it has been moved in the meantime.
+void TForm1::placeAgainOnceFramed() {
+    if (m_placement && isVisible() && geometry().topLeft() == m_placement->client &&
+        windowFrame(*this) != m_placement->frame) {
+        placeOnDesktop();
+    }
 }
 
 bool TForm1::event(QEvent* event) {
     const bool handled = QWidget::event(event);
-    // A window manager frames the window only after it is shown, and the frame changes the
-    // outer size the placement used: placed with the frame unknown, the window is placed again
-    // once the frame is known, unless it has been moved in the meantime.
     switch (event->type()) {
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::WindowActivate:
         case QEvent::Paint:  // the first paint after the window manager has framed the window
-            if (m_placement && isVisible() && frameGeometry().size() != m_placement->outer &&
-                geometry().topLeft() == m_placement->client) {
-                placeOnDesktop();
-            }
+            placeAgainOnceFramed();
             break;
         default:
             break;

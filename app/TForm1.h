@@ -74,6 +74,7 @@ private:
     void setUpFields();
     void applySettings();
     void placeOnDesktop();
+    void placeAgainOnceFramed();
     void placeNotes();
     void wireRadioButtons();
     void listWithFilter(const ImageFilter& filter);
@@ -94,8 +95,8 @@ private:
     QLabel* m_charsetPanel = nullptr;
     FirstLineValidator m_firstLine;
     struct Placement {
-        QPoint client;  // where the placement put the client area
-        QSize outer;    // the frame's size it reckoned with
+        QPoint client;   // where the placement put the client area
+        QMargins frame;  // the window manager's frame it reckoned with
     };
     std::optional<Placement> m_placement;  // once shown
     bool m_labelPressed = false;
