@@ -3,13 +3,17 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <iomanip>
 #include <iostream>
 #include <limits>
 #include <new>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 
 #include "VantrelSettings.h"
+#include "cli/CodeLines.h"
+#include "cli/CommandLine.h"
 #include "cli/InputFile.h"
 #include "links/FetchPage.h"
 #include "links/GetLinks.h"
@@ -21,41 +25,6 @@
 
 namespace vantrel {
 namespace {
-
-constexpr const char* kUsage =
-    "Usage: vantrel-links [OPTION]... ADDRESS\n"
-    "       vantrel-links --list FILE [OPTION]...\n"
-    "Lists the picture addresses of the web page at ADDRESS (http or https), one per line.\n"
-    "\n"
-    "  --page FILE     read the page from FILE ('-' for standard input); ADDRESS is then\n"
-    "                  only the page address that relative pictures are resolved against\n"
-    "  --list FILE     read picture addresses, one per line, from FILE instead of a page\n"
-    "  --filter TYPE   keep only pictures of TYPE: all, jpg, jpeg, gif, png or bmp\n"
-    "  --format FORM   write each picture as plain, html or ubb code\n"
-    "  --title TEXT    alt title of html code (default: empty)\n"
-    "  --link TEXT     link around html and ubb code (default: empty, no link)\n"
-    "  --max-filesize BYTES  stop reading a page after BYTES decoded bytes and list what\n"
-    "                  was read, as a partial page (default: 536870912, 512 MiB; 0 for\n"
-    "                  no limit)\n"
-    "  --max-time SECONDS    give up a fetch after SECONDS, listing what arrived, as a\n"
-    "                  partial page (default: 300; 0 for no limit)\n"
-    "  --raw           write a page's addresses as the page's bytes, not decoded to UTF-8\n"
-    "  -v, --verbose   name the page's character set on standard error\n"
-    "  --thorough      list the pictures a browser would show: srcset, lazy loading,\n"
-    "                  <picture>, linked pictures, og:image, CSS backgrounds, <base href>\n"
-    "  --help          show this help\n"
-    "  --version       show the version\n"
-    "\n"
-    "With --filter or --format the code lines are printed instead of the addresses.\n"
-    "A page's addresses are decoded from its character set (the Content-Type header, a byte\n"
-    "order mark, its <meta> declaration, else UTF-8 or the locale's usual set) and written as\n"
-    "UTF-8. The lines of --list are written as they are.\n"
-    "Exit status: 0 done, 1 an error or a partial page (what arrived is still listed),\n"
-    "2 a usage error.\n";
-
-struct UsageError {
-    std::string message;
-};
 
 // Long enough for any ordinary page; a server that trickles forever must not keep a script waiting.
 constexpr long kDefaultMaxSeconds = 300;
@@ -71,12 +40,6 @@ void checkWritten(std::ostream& out) {
     if (!out) throw WriteError{errno};
 }
 
-struct Options {
-    std::optional<std::string> address, pageFile, listFile, filter, format, title, link;
-    std::optional<std::string> maxFileSize, maxTime;
-    bool help = false, version = false, raw = false, verbose = false, thorough = false;
-};
-
 std::string joinNames(auto const& table, auto member) {
     std::string names;
     for (const auto& row : table) {
@@ -86,70 +49,30 @@ std::string joinNames(auto const& table, auto member) {
     return names;
 }
 
-Options parse(const std::vector<std::string>& args) {
-    Options options;
-    const std::pair<std::string_view, std::optional<std::string>*> valued[] = {
-        {"--page", &options.pageFile},
-        {"--list", &options.listFile},
-        {"--filter", &options.filter},
-        {"--format", &options.format},
-        {"--title", &options.title},
-        {"--link", &options.link},
-        {"--max-filesize", &options.maxFileSize},
-        {"--max-time", &options.maxTime},
-    };
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        auto takeValue = [&]() -> const std::string& {
-            if (i + 1 >= args.size()) throw UsageError{arg + " needs a value"};
-            return args[++i];
-        };
-        if (arg == "--help") {
-            options.help = true;
-        } else if (arg == "--version") {
-            options.version = true;
-        } else if (arg == "--raw") {
-            options.raw = true;
-        } else if (arg == "-v" || arg == "--verbose") {
-            options.verbose = true;
-        } else if (arg == "--thorough") {
-            options.thorough = true;
-        } else if (arg.starts_with("--")) {
-            bool known = false;
-            for (const auto& [name, target] : valued) {
-                if (arg == name) {
-                    *target = takeValue();
-                    known = true;
-                }
-            }
-            if (!known) throw UsageError{"unknown option " + arg};
-        } else if (!options.address) {
-            options.address = arg;
-        } else {
-            throw UsageError{"more than one address: " + arg};
-        }
-    }
-    if (options.pageFile && options.listFile)
-        throw UsageError{"--page and --list exclude each other"};
-    return options;
-}
-
-std::optional<std::string_view> chosenSuffix(const Options& options) {
-    const std::string name = options.filter.value_or("all");
-    for (const auto& filter : kImageFilters) {
-        if (filter.key == name) return filter.suffix;
-    }
-    throw UsageError{"unknown filter '" + name +
-                     "'; accepted: " + joinNames(kImageFilters, &ImageFilter::key)};
-}
-
-CodeFormat chosenFormat(const Options& options) {
-    const std::string name = options.format.value_or("plain");
+CodeFormat chosenFormat(const CommandLine& line) {
+    const std::string name = line.format.value_or("plain");
     for (const auto& choice : kCodeFormats) {
         if (choice.key == name) return choice.format;
     }
     throw UsageError{"unknown format '" + name +
                      "'; accepted: " + joinNames(kCodeFormats, &CodeFormatChoice::key)};
+}
+
+// The code writer, or none when the plain addresses are asked for.
+std::optional<CodeLines> codeLinesOf(const CommandLine& line) {
+    if (line.format && line.codeTemplate) throw UsageError{"--format and --template exclude each other"};
+    const CodeFormat format = chosenFormat(line);
+    if (!line.filter && !line.format && !line.codeTemplate) return std::nullopt;
+    try {
+        std::optional<FilterList> filter;
+        if (line.filter) filter.emplace(*line.filter);
+        std::optional<CodeTemplate> codeTemplate;
+        if (line.codeTemplate) codeTemplate.emplace(*line.codeTemplate);
+        return CodeLines(std::move(filter), format, std::move(codeTemplate),
+                         line.title.value_or(""), line.link.value_or(""));
+    } catch (const std::invalid_argument& error) {
+        throw UsageError{error.what()};
+    }
 }
 
 template <class Number>
@@ -162,14 +85,20 @@ Number wholeNumber(std::string_view name, const std::string& text) {
     return value;
 }
 
-FetchOptions fetchOptions(const Options& options) {
+FetchOptions fetchOptions(const CommandLine& line) {
     FetchOptions fetch;
     fetch.maxSeconds = kDefaultMaxSeconds;
-    if (options.maxFileSize) {
-        const auto bytes = wholeNumber<std::size_t>("--max-filesize", *options.maxFileSize);
+    if (line.maxFileSize) {
+        const auto bytes = wholeNumber<std::size_t>("--max-filesize", *line.maxFileSize);
         fetch.maxBytes = bytes == 0 ? std::numeric_limits<std::size_t>::max() : bytes;
     }
-    if (options.maxTime) fetch.maxSeconds = wholeNumber<long>("--max-time", *options.maxTime);
+    if (line.maxTime) fetch.maxSeconds = wholeNumber<long>("--max-time", *line.maxTime);
+    if (line.connectTimeout)
+        fetch.connectTimeoutSeconds = wholeNumber<long>("--connect-timeout", *line.connectTimeout);
+    if (line.userAgent) fetch.userAgent = *line.userAgent;
+    if (line.referer) fetch.referer = *line.referer;
+    if (line.cookieFile) fetch.cookieFile = *line.cookieFile;
+    if (line.proxy) fetch.proxy = *line.proxy;
     return fetch;
 }
 
@@ -186,6 +115,19 @@ std::vector<std::string> splitLines(std::string_view text) {
     return lines;
 }
 
+// The page addresses of an input file: blank lines and # comments skipped, spaces around
+// an address dropped.
+std::vector<std::string> pageAddressesOf(std::string_view text) {
+    std::vector<std::string> addresses;
+    for (const std::string& line : splitLines(text)) {
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        const std::size_t last = line.find_last_not_of(" \t");
+        addresses.push_back(line.substr(first, last - first + 1));
+    }
+    return addresses;
+}
+
 struct ScannedPage {
     UniqueLinks links;
     PageCharset charset;
@@ -199,23 +141,6 @@ ScannedPage scanPage(const std::string& address, std::string_view contentType,
     return {thorough ? scanThoroughImageLinks(address, page, *charset.charset)
                      : scanImageLinks(address, page),
             charset};
-}
-
-ScannedPage fetchLinks(const std::string& address, const FetchOptions& options, bool thorough,
-                       std::ostream& err, bool& complete) {
-    FetchResult result = fetchPage(address, options);
-    const std::string shown = withHiddenPassword(address);
-    if (!result.opened) throw std::runtime_error("cannot fetch " + shown + ": " + result.error);
-    if (result.httpStatus >= 400)
-        err << "vantrel-links: " << shown << ": the server answered HTTP " << result.httpStatus
-            << "\n";
-    complete = result.complete;
-    if (!complete)
-        err << "vantrel-links: " << shown << ": transfer ended early: " << result.error << "\n";
-    // Thorough mode resolves against where the page was finally read from, as a browser does.
-    const bool redirected = thorough && !result.finalAddress.empty();
-    return scanPage(redirected ? result.finalAddress : address, result.contentType, result.body,
-                    thorough);
 }
 
 std::string_view sourceName(CharsetSource source) {
@@ -255,58 +180,125 @@ void writeText(std::string_view text, std::ostream& out) {
     checkWritten(out);
 }
 
+// One run of the command over its pages, writing to `out` and telling `err` what happened.
+class Run {
+public:
+    Run(const CommandLine& line, std::ostream& out, std::ostream& err)
+        : m_line(line), m_out(out), m_err(err), m_codes(codeLinesOf(line)) {}
+
+    // The listed picture addresses of a page, written as the line asks.
+    void writePage(const ScannedPage& page) {
+        if (m_line.verbose) {
+            m_err << "vantrel-links: character set " << page.charset.charset->name << " ("
+                  << sourceName(page.charset.source) << ")" << (m_line.raw ? ", not decoded" : "")
+                  << "\n";
+        }
+        std::optional<TextDecoder> decoder;
+        if (!m_line.raw && !m_line.thorough) decoder.emplace(*page.charset.charset);
+        // The plain list goes out straight from the scan's buffer: no string per address.
+        if (!m_codes) {
+            writeLines(page.links, m_out, decoder ? &*decoder : nullptr);
+            return;
+        }
+        std::vector<std::string> source = page.links.toStrings();
+        if (decoder) {
+            for (std::string& address : source) address = decoder->decode(address);
+        }
+        writeLines(m_codes->of(source, true), m_out);
+    }
+
+    void writeList(const std::vector<std::string>& addresses) {
+        writeLines(m_codes ? m_codes->of(addresses, false) : addresses, m_out);
+    }
+
+    // Lists the fetched page at `address`, or reports why it cannot; false when it failed or
+    // arrived only in part.
+    bool writeFetched(const std::string& address, const FetchResult& result) {
+        const std::string shown = withHiddenPassword(address);
+        if (!result.opened) {
+            m_err << "vantrel-links: cannot fetch " << shown << ": " << result.error << "\n";
+            return false;
+        }
+        if (m_line.verbose) {
+            std::ostringstream line;
+            line << "vantrel-links: " << shown;
+            if (result.finalAddress != withoutUserInfo(address))
+                line << " -> " << result.finalAddress;
+            line << ": HTTP " << result.httpStatus << ", " << result.body.size() << " bytes, "
+                 << std::fixed << std::setprecision(3) << result.seconds << " s\n";
+            m_err << line.str();
+        }
+        if (result.httpStatus >= 400) {
+            if (m_line.failOnHttpError) {
+                m_err << "vantrel-links: " << shown << ": the server answered HTTP "
+                      << result.httpStatus << "\n";
+                return false;
+            }
+            if (!m_line.quiet)
+                m_err << "vantrel-links: " << shown << ": the server answered HTTP "
+                      << result.httpStatus << "\n";
+        }
+        if (!result.complete)
+            m_err << "vantrel-links: " << shown << ": transfer ended early: " << result.error
+                  << "\n";
+        // Thorough mode resolves against where the page was finally read from, as a browser does.
+        const bool redirected = m_line.thorough && !result.finalAddress.empty();
+        writePage(scanPage(redirected ? result.finalAddress : address, result.contentType,
+                           result.body, m_line.thorough));
+        return result.complete;
+    }
+
+private:
+    const CommandLine& m_line;
+    std::ostream& m_out;
+    std::ostream& m_err;
+    std::optional<CodeLines> m_codes;
+};
+
 }  // namespace
 
 int runLinksCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                     std::ostream& err) {
     try {
-        const Options options = parse(args);
-        if (options.help) {
-            writeText(kUsage, out);
+        const CommandLine line = parseCommandLine(args);
+        if (line.help) {
+            writeText(usageText(), out);
             return 0;
         }
-        if (options.version) {
+        if (line.version) {
             writeText(std::string("vantrel-links ") + settings::kProgramVersion + "\n", out);
             return 0;
         }
-        const auto suffix = chosenSuffix(options);
-        const CodeFormat format = chosenFormat(options);
-        const FetchOptions fetch = fetchOptions(options);
-        const bool coded = options.filter || options.format;
-        bool complete = true;
-        std::vector<std::string> source;
-        if (options.listFile) {
-            source = splitLines(InputFile(*options.listFile, in).bytes());
-        } else if (!options.address || options.address->empty()) {
-            throw std::runtime_error("no page address given (see --help)");
-        } else {
-            const ScannedPage page =
-                options.pageFile
-                    ? scanPage(*options.address, {}, InputFile(*options.pageFile, in).bytes(),
-                               options.thorough)
-                    : fetchLinks(*options.address, fetch, options.thorough, err, complete);
-            if (options.verbose) {
-                err << "vantrel-links: character set " << page.charset.charset->name << " ("
-                    << sourceName(page.charset.source) << ")"
-                    << (options.raw ? ", not decoded" : "") << "\n";
-            }
-            std::optional<TextDecoder> decoder;
-            if (!options.raw && !options.thorough) decoder.emplace(*page.charset.charset);
-            // The plain list goes out straight from the scan's buffer: no string per address.
-            if (!coded) {
-                writeLines(page.links, out, decoder ? &*decoder : nullptr);
-                return complete ? 0 : 1;
-            }
-            source = page.links.toStrings();
-            if (decoder) {
-                for (std::string& line : source) line = decoder->decode(line);
-            }
+        const bool fromFile = line.pageFile || line.listFile;
+        if (line.pageFile && line.listFile) throw UsageError{"--page and --list exclude each other"};
+        if (line.inputFile && fromFile)
+            throw UsageError{"--input-file excludes --page and --list"};
+        if (line.pageFile && line.addresses.size() > 1)
+            throw UsageError{"--page takes one address to resolve against"};
+        const FetchOptions fetch = fetchOptions(line);
+        Run run(line, out, err);
+        if (line.listFile) {
+            run.writeList(splitLines(InputFile(*line.listFile, in).bytes()));
+            return 0;
         }
-        writeLines(coded ? BuildCodeList(source, suffix, format, options.title.value_or(""),
-                                         options.link.value_or(""))
-                         : source,
-                   out);
-        return complete ? 0 : 1;
+        std::vector<std::string> addresses = line.addresses;
+        if (line.inputFile) {
+            const std::vector<std::string> listed =
+                pageAddressesOf(InputFile(*line.inputFile, in).bytes());
+            addresses.insert(addresses.end(), listed.begin(), listed.end());
+        }
+        if (addresses.empty() || (addresses.size() == 1 && addresses[0].empty()))
+            throw UsageError{"no page address given"};
+        if (line.pageFile) {
+            run.writePage(scanPage(addresses[0], {}, InputFile(*line.pageFile, in).bytes(),
+                                   line.thorough));
+            return 0;
+        }
+        bool allListed = true;
+        for (const std::string& address : addresses) {
+            if (!run.writeFetched(address, fetchPage(address, fetch))) allListed = false;
+        }
+        return allListed ? 0 : 1;
     } catch (const UsageError& error) {
         err << "vantrel-links: " << error.message << "\n"
             << "Try 'vantrel-links --help'.\n";

@@ -105,7 +105,7 @@ TEST(LinksCommand, ReportsErrors) {
         std::string errorPart;
     };
     const Case cases[] = {
-        {{}, 1, "no page address"},
+        {{}, 2, "no page address"},
         {{"--page", "/nonexistent/page.html", "http://h/"},
          1,
          "cannot read /nonexistent/page.html"},
@@ -113,7 +113,7 @@ TEST(LinksCommand, ReportsErrors) {
          1,
          "cannot read"},
         {{"http://127.0.0.1:" + std::to_string(port) + "/"}, 1, "cannot fetch"},
-        {{"--filter", "tiff", "http://h/"}, 2, "all, jpg, jpeg, gif, png, bmp"},
+        {{"--filter", "ti-ff", "http://h/"}, 2, "all, jpg, jpeg, gif, png, bmp"},
         {{"--format", "bbcode", "http://h/"}, 2, "plain, html, ubb"},
         {{"--frobnicate"}, 2, "unknown option"},
         {{"--title"}, 2, "needs a value"},
