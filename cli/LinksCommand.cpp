@@ -15,6 +15,7 @@
 #include "cli/CodeLines.h"
 #include "cli/CommandLine.h"
 #include "cli/InputFile.h"
+#include "cli/OutputFile.h"
 #include "links/FetchPage.h"
 #include "links/GetLinks.h"
 #include "links/PageCharset.h"
@@ -186,8 +187,12 @@ public:
     Run(const CommandLine& line, std::ostream& out, std::ostream& err)
         : m_line(line), m_out(out), m_err(err), m_codes(codeLinesOf(line)) {}
 
+    // Whether any page or list has been written, in whole or in part.
+    bool listedAny() const { return m_listedAny; }
+
     // The listed picture addresses of a page, written as the line asks.
     void writePage(const ScannedPage& page) {
+        m_listedAny = true;
         if (m_line.verbose) {
             m_err << "vantrel-links: character set " << page.charset.charset->name << " ("
                   << sourceName(page.charset.source) << ")" << (m_line.raw ? ", not decoded" : "")
@@ -208,6 +213,7 @@ public:
     }
 
     void writeList(const std::vector<std::string>& addresses) {
+        m_listedAny = true;
         writeLines(m_codes ? m_codes->of(addresses, false) : addresses, m_out);
     }
 
@@ -253,7 +259,33 @@ private:
     std::ostream& m_out;
     std::ostream& m_err;
     std::optional<CodeLines> m_codes;
+    bool m_listedAny = false;
 };
+
+// Lists what the command line names; returns the exit status.
+int listAll(const CommandLine& line, Run& run, std::istream& in) {
+    if (line.listFile) {
+        run.writeList(splitLines(InputFile(*line.listFile, in).bytes()));
+        return 0;
+    }
+    std::vector<std::string> addresses = line.addresses;
+    if (line.inputFile) {
+        const std::vector<std::string> listed =
+            pageAddressesOf(InputFile(*line.inputFile, in).bytes());
+        addresses.insert(addresses.end(), listed.begin(), listed.end());
+    }
+    if (line.pageFile) {
+        run.writePage(
+            scanPage(addresses[0], {}, InputFile(*line.pageFile, in).bytes(), line.thorough));
+        return 0;
+    }
+    const FetchOptions fetch = fetchOptions(line);
+    bool allListed = true;
+    for (const std::string& address : addresses) {
+        if (!run.writeFetched(address, fetchPage(address, fetch))) allListed = false;
+    }
+    return allListed ? 0 : 1;
+}
 
 }  // namespace
 
@@ -275,30 +307,18 @@ int runLinksCommand(const std::vector<std::string>& args, std::istream& in, std:
             throw UsageError{"--input-file excludes --page and --list"};
         if (line.pageFile && line.addresses.size() > 1)
             throw UsageError{"--page takes one address to resolve against"};
-        const FetchOptions fetch = fetchOptions(line);
-        Run run(line, out, err);
-        if (line.listFile) {
-            run.writeList(splitLines(InputFile(*line.listFile, in).bytes()));
-            return 0;
-        }
-        std::vector<std::string> addresses = line.addresses;
-        if (line.inputFile) {
-            const std::vector<std::string> listed =
-                pageAddressesOf(InputFile(*line.inputFile, in).bytes());
-            addresses.insert(addresses.end(), listed.begin(), listed.end());
-        }
-        if (addresses.empty() || (addresses.size() == 1 && addresses[0].empty()))
+        if (line.addresses.empty() && !line.inputFile && !line.listFile)
             throw UsageError{"no page address given"};
-        if (line.pageFile) {
-            run.writePage(scanPage(addresses[0], {}, InputFile(*line.pageFile, in).bytes(),
-                                   line.thorough));
-            return 0;
-        }
-        bool allListed = true;
-        for (const std::string& address : addresses) {
-            if (!run.writeFetched(address, fetchPage(address, fetch))) allListed = false;
-        }
-        return allListed ? 0 : 1;
+        if (line.addresses.size() == 1 && line.addresses[0].empty())
+            throw UsageError{"no page address given"};
+        fetchOptions(line);  // its usage errors before anything is read or written
+        std::optional<OutputFile> file;
+        if (line.outputFile) file.emplace(*line.outputFile);
+        Run run(line, file ? file->stream() : out, err);
+        const int status = listAll(line, run, in);
+        // A run that listed nothing at all leaves the old file as it was.
+        if (file && (status == 0 || run.listedAny())) file->commit();
+        return status;
     } catch (const UsageError& error) {
         err << "vantrel-links: " << error.message << "\n"
             << "Try 'vantrel-links --help'.\n";
