@@ -6,6 +6,7 @@
 #include <iomanip>
 #include <iostream>
 #include <limits>
+#include <map>
 #include <new>
 #include <optional>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include "cli/InputFile.h"
 #include "cli/OutputFile.h"
 #include "links/FetchPage.h"
+#include "links/FetchPages.h"
 #include "links/GetLinks.h"
 #include "links/PageCharset.h"
 #include "links/TextDecoder.h"
@@ -101,6 +103,15 @@ FetchOptions fetchOptions(const CommandLine& line) {
     if (line.cookieFile) fetch.cookieFile = *line.cookieFile;
     if (line.proxy) fetch.proxy = *line.proxy;
     return fetch;
+}
+
+ParallelLimits parallelLimits(const CommandLine& line) {
+    ParallelLimits limits;
+    if (line.parallel) {
+        limits.total = wholeNumber<std::size_t>("--parallel", *line.parallel);
+        if (limits.total == 0) throw UsageError{"--parallel needs a whole number of 1 or more"};
+    }
+    return limits;
 }
 
 // Lines split at LF, a CR before it dropped; a break after the last line starts no further line.
@@ -217,13 +228,15 @@ public:
         writeLines(m_codes ? m_codes->of(addresses, false) : addresses, m_out);
     }
 
-    // Lists the fetched page at `address`, or reports why it cannot; false when it failed or
-    // arrived only in part.
-    bool writeFetched(const std::string& address, const FetchResult& result) {
+    // The scan of the fetched page at `address`, or none when it cannot be listed; tells why
+    // on the error stream, and clears `whole` when the page failed or arrived only in part.
+    std::optional<ScannedPage> scanFetched(const std::string& address, const FetchResult& result,
+                                           bool& whole) {
         const std::string shown = withHiddenPassword(address);
         if (!result.opened) {
             m_err << "vantrel-links: cannot fetch " << shown << ": " << result.error << "\n";
-            return false;
+            whole = false;
+            return std::nullopt;
         }
         if (m_line.verbose) {
             std::ostringstream line;
@@ -234,24 +247,23 @@ public:
                  << std::fixed << std::setprecision(3) << result.seconds << " s\n";
             m_err << line.str();
         }
-        if (result.httpStatus >= 400) {
-            if (m_line.failOnHttpError) {
-                m_err << "vantrel-links: " << shown << ": the server answered HTTP "
-                      << result.httpStatus << "\n";
-                return false;
-            }
-            if (!m_line.quiet)
-                m_err << "vantrel-links: " << shown << ": the server answered HTTP "
-                      << result.httpStatus << "\n";
+        if (result.httpStatus >= 400 && (m_line.failOnHttpError || !m_line.quiet)) {
+            m_err << "vantrel-links: " << shown << ": the server answered HTTP "
+                  << result.httpStatus << "\n";
         }
-        if (!result.complete)
+        if (result.httpStatus >= 400 && m_line.failOnHttpError) {
+            whole = false;
+            return std::nullopt;
+        }
+        if (!result.complete) {
             m_err << "vantrel-links: " << shown << ": transfer ended early: " << result.error
                   << "\n";
+            whole = false;
+        }
         // Thorough mode resolves against where the page was finally read from, as a browser does.
         const bool redirected = m_line.thorough && !result.finalAddress.empty();
-        writePage(scanPage(redirected ? result.finalAddress : address, result.contentType,
-                           result.body, m_line.thorough));
-        return result.complete;
+        return scanPage(redirected ? result.finalAddress : address, result.contentType,
+                        result.body, m_line.thorough);
     }
 
 private:
@@ -279,11 +291,20 @@ int listAll(const CommandLine& line, Run& run, std::istream& in) {
             scanPage(addresses[0], {}, InputFile(*line.pageFile, in).bytes(), line.thorough));
         return 0;
     }
-    const FetchOptions fetch = fetchOptions(line);
+    // Each page is scanned as it arrives and written once those before it are.
     bool allListed = true;
-    for (const std::string& address : addresses) {
-        if (!run.writeFetched(address, fetchPage(address, fetch))) allListed = false;
-    }
+    std::map<std::size_t, std::optional<ScannedPage>> ready;
+    std::size_t next = 0;
+    fetchPages(addresses, fetchOptions(line), parallelLimits(line),
+               [&](std::size_t index, FetchResult& result) {
+                   ready.emplace(index, run.scanFetched(addresses[index], result, allListed));
+                   result = FetchResult();
+                   for (auto it = ready.find(next); it != ready.end(); it = ready.find(next)) {
+                       if (it->second) run.writePage(*it->second);
+                       ready.erase(it);
+                       ++next;
+                   }
+               });
     return allListed ? 0 : 1;
 }
 
@@ -311,7 +332,9 @@ int runLinksCommand(const std::vector<std::string>& args, std::istream& in, std:
             throw UsageError{"no page address given"};
         if (line.addresses.size() == 1 && line.addresses[0].empty())
             throw UsageError{"no page address given"};
-        fetchOptions(line);  // its usage errors before anything is read or written
+        // Their usage errors before anything is read or written.
+        fetchOptions(line);
+        parallelLimits(line);
         std::optional<OutputFile> file;
         if (line.outputFile) file.emplace(*line.outputFile);
         Run run(line, file ? file->stream() : out, err);
