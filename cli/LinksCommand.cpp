@@ -16,6 +16,7 @@
 #include "cli/CodeLines.h"
 #include "cli/CommandLine.h"
 #include "cli/InputFile.h"
+#include "cli/JsonText.h"
 #include "cli/OutputFile.h"
 #include "links/FetchPage.h"
 #include "links/FetchPages.h"
@@ -63,9 +64,12 @@ CodeFormat chosenFormat(const CommandLine& line) {
 
 // The code writer, or none when the plain addresses are asked for.
 std::optional<CodeLines> codeLinesOf(const CommandLine& line) {
-    if (line.format && line.codeTemplate) throw UsageError{"--format and --template exclude each other"};
+    if (line.format && line.codeTemplate)
+        throw UsageError{"--format and --template exclude each other"};
+    if (line.json && (line.format || line.codeTemplate))
+        throw UsageError{"--json excludes --format and --template"};
     const CodeFormat format = chosenFormat(line);
-    if (!line.filter && !line.format && !line.codeTemplate) return std::nullopt;
+    if (line.json || (!line.filter && !line.format && !line.codeTemplate)) return std::nullopt;
     try {
         std::optional<FilterList> filter;
         if (line.filter) filter.emplace(*line.filter);
@@ -143,6 +147,7 @@ std::vector<std::string> pageAddressesOf(std::string_view text) {
 struct ScannedPage {
     UniqueLinks links;
     PageCharset charset;
+    std::string address;  // as typed, without user information
 };
 
 // Thorough mode reads the page in its character set and lists ASCII addresses; the default scan
@@ -152,7 +157,7 @@ ScannedPage scanPage(const std::string& address, std::string_view contentType,
     const PageCharset charset = detectPageCharset(contentType, page, systemLocaleName());
     return {thorough ? scanThoroughImageLinks(address, page, *charset.charset)
                      : scanImageLinks(address, page),
-            charset};
+            charset, withoutUserInfo(address)};
 }
 
 std::string_view sourceName(CharsetSource source) {
@@ -169,6 +174,47 @@ std::string_view sourceName(CharsetSource source) {
             return "undeclared, the locale's usual set";
     }
     return {};
+}
+
+std::optional<FilterList> filterOf(const CommandLine& line) {
+    if (!line.filter) return std::nullopt;
+    try {
+        return FilterList(*line.filter);
+    } catch (const std::invalid_argument& error) {
+        throw UsageError{error.what()};
+    }
+}
+
+// One JSON object per line for each address that passes `filter`: the page (null for a list),
+// the address and the 1-based position of its tag in the page (null for a list), flagged when
+// a string had bytes that are no UTF-8.
+template <class Addresses>
+void writeJsonLines(const Addresses& addresses, const std::optional<FilterList>& filter,
+                    const std::string* page, TextDecoder* decoder, std::ostream& out,
+                    auto positionOf) {
+    std::string line, scratch;
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        std::string_view address = addresses[i];
+        if (decoder != nullptr) address = decoder->decode(address, scratch);
+        if (filter && !filter->passes(address)) continue;
+        line = "{\"page\":";
+        bool replaced = false;
+        if (page != nullptr) {
+            replaced = appendJsonString(line, *page);
+        } else {
+            line += "null";
+        }
+        line += ",\"address\":";
+        replaced = appendJsonString(line, address) || replaced;
+        line += ",\"position\":";
+        line += page != nullptr ? std::to_string(positionOf(i)) : "null";
+        if (replaced) line += ",\"invalid_utf8\":true";
+        line += "}\n";
+        out.write(line.data(), static_cast<std::streamsize>(line.size()));
+        checkWritten(out);
+    }
+    out.flush();
+    checkWritten(out);
 }
 
 // Each line decoded to UTF-8 by `decoder`, or as it is without one.
@@ -196,7 +242,8 @@ void writeText(std::string_view text, std::ostream& out) {
 class Run {
 public:
     Run(const CommandLine& line, std::ostream& out, std::ostream& err)
-        : m_line(line), m_out(out), m_err(err), m_codes(codeLinesOf(line)) {}
+        : m_line(line), m_out(out), m_err(err), m_codes(codeLinesOf(line)),
+          m_filter(filterOf(line)) {}
 
     // Whether any page or list has been written, in whole or in part.
     bool listedAny() const { return m_listedAny; }
@@ -211,6 +258,11 @@ public:
         }
         std::optional<TextDecoder> decoder;
         if (!m_line.raw && !m_line.thorough) decoder.emplace(*page.charset.charset);
+        if (m_line.json) {
+            writeJsonLines(page.links, m_filter, &page.address, decoder ? &*decoder : nullptr,
+                           m_out, [&](std::size_t i) { return page.links.positionOf(i); });
+            return;
+        }
         // The plain list goes out straight from the scan's buffer: no string per address.
         if (!m_codes) {
             writeLines(page.links, m_out, decoder ? &*decoder : nullptr);
@@ -225,6 +277,11 @@ public:
 
     void writeList(const std::vector<std::string>& addresses) {
         m_listedAny = true;
+        if (m_line.json) {
+            writeJsonLines(addresses, m_filter, nullptr, nullptr, m_out,
+                           [](std::size_t) { return 0; });
+            return;
+        }
         writeLines(m_codes ? m_codes->of(addresses, false) : addresses, m_out);
     }
 
@@ -262,8 +319,10 @@ public:
         }
         // Thorough mode resolves against where the page was finally read from, as a browser does.
         const bool redirected = m_line.thorough && !result.finalAddress.empty();
-        return scanPage(redirected ? result.finalAddress : address, result.contentType,
-                        result.body, m_line.thorough);
+        ScannedPage page = scanPage(redirected ? result.finalAddress : address,
+                                    result.contentType, result.body, m_line.thorough);
+        page.address = withoutUserInfo(address);
+        return page;
     }
 
 private:
@@ -271,6 +330,7 @@ private:
     std::ostream& m_out;
     std::ostream& m_err;
     std::optional<CodeLines> m_codes;
+    std::optional<FilterList> m_filter;  // for JSON
     bool m_listedAny = false;
 };
 
