@@ -334,8 +334,10 @@ private:
     bool m_listedAny = false;
 };
 
-// Lists what the command line names; returns the exit status.
-int listAll(const CommandLine& line, Run& run, std::istream& in) {
+// Lists what the command line names; returns the exit status. `progress` asks for a progress
+// line on `err` while several pages are fetched.
+int listAll(const CommandLine& line, Run& run, std::istream& in, std::ostream& err,
+            bool progress) {
     if (line.listFile) {
         run.writeList(splitLines(InputFile(*line.listFile, in).bytes()));
         return 0;
@@ -354,9 +356,13 @@ int listAll(const CommandLine& line, Run& run, std::istream& in) {
     // Each page is scanned as it arrives and written once those before it are.
     bool allListed = true;
     std::map<std::size_t, std::optional<ScannedPage>> ready;
-    std::size_t next = 0;
+    std::size_t next = 0, ended = 0;
+    progress = progress && addresses.size() > 1 && !line.quiet;
+    // The progress line is cleared before any message and written again after it.
+    constexpr const char* kClearLine = "\r\x1b[K";
     fetchPages(addresses, fetchOptions(line), parallelLimits(line),
                [&](std::size_t index, FetchResult& result) {
+                   if (progress) err << kClearLine;
                    ready.emplace(index, run.scanFetched(addresses[index], result, allListed));
                    result = FetchResult();
                    for (auto it = ready.find(next); it != ready.end(); it = ready.find(next)) {
@@ -364,14 +370,18 @@ int listAll(const CommandLine& line, Run& run, std::istream& in) {
                        ready.erase(it);
                        ++next;
                    }
+                   if (progress)
+                       err << "vantrel-links: " << ++ended << " of " << addresses.size()
+                           << " pages" << std::flush;
                });
+    if (progress) err << kClearLine << std::flush;
     return allListed ? 0 : 1;
 }
 
 }  // namespace
 
 int runLinksCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                    std::ostream& err) {
+                    std::ostream& err, bool errIsTerminal) {
     try {
         const CommandLine line = parseCommandLine(args);
         if (line.help) {
@@ -398,7 +408,7 @@ int runLinksCommand(const std::vector<std::string>& args, std::istream& in, std:
         std::optional<OutputFile> file;
         if (line.outputFile) file.emplace(*line.outputFile);
         Run run(line, file ? file->stream() : out, err);
-        const int status = listAll(line, run, in);
+        const int status = listAll(line, run, in, err, errIsTerminal);
         // A run that listed nothing at all leaves the old file as it was.
         if (file && (status == 0 || run.listedAny())) file->commit();
         return status;

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "cli/LinksCommand.h"
 #include "tests/cli/CommandRun.h"
 #include "tests/support/LoopbackHttpServer.h"
 
@@ -18,8 +20,8 @@ using vantrel::test::LoopbackHttpServer;
 using vantrel::test::run;
 
 // Pages /page/N, each naming /pics/N.jpg, answered after a pause so that fetches overlap;
-// /page/7 closes without an answer. The log holds "+path" as a request begins and "-path" as
-// its answer ends.
+// /page/7 closes without an answer. The log holds "+path" as a request arrives and "-path" just
+// before its answer.
 class PageServer {
 public:
     PageServer()
@@ -28,12 +30,13 @@ public:
                   const std::string path = head.substr(4, head.find(' ', 4) - 4);
                   note("+" + path);
                   std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                  // Noted before the answer goes out, which lets the client begin its next.
+                  note("-" + path);
                   if (path != "/page/7") {
                       const std::string number = path.substr(path.rfind('/') + 1);
                       connection.send(LoopbackHttpServer::response(
                           "200 OK", "<img src=\"/pics/" + number + ".jpg\">"));
                   }
-                  note("-" + path);
               },
               LoopbackHttpServer::Serving::Concurrently) {}
 
@@ -104,6 +107,24 @@ TEST(LinksManyPages, TakesSeveralAddresses) {
     EXPECT_EQ(result.out, "[img]" + server.url("/pics/3.jpg") + "[/img]\n[img]" +
                               server.url("/pics/1.jpg") + "[/img]\n[img]" +
                               server.url("/pics/2.jpg") + "[/img]\n");
+    // On a terminal, a progress line that each message and the end clear first.
+    auto onTerminal = [](const std::vector<std::string>& args) {
+        std::istringstream in;
+        std::ostringstream out, err;
+        vantrel::runLinksCommand(args, in, out, err, true);
+        return err.str();
+    };
+    const std::string clear = "\r\x1b[K";
+    const std::string shown = onTerminal({server.url("/page/7"), server.url("/page/1")});
+    EXPECT_NE(shown.find(clear + "vantrel-links: cannot fetch " + server.url("/page/7") +
+                         ": Empty reply from server\n"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("vantrel-links: 1 of 2 pages" + clear), std::string::npos) << shown;
+    EXPECT_TRUE(shown.ends_with("vantrel-links: 2 of 2 pages" + clear)) << shown;
+    EXPECT_EQ(onTerminal({"-q", server.url("/page/1"), server.url("/page/2")}), "");
+    EXPECT_EQ(onTerminal({server.url("/page/1")}), "");
+
     const auto refused = run({"-P", "0", server.url("/page/1")});
     EXPECT_EQ(refused.status, 2);
     EXPECT_NE(refused.err.find("--parallel needs a whole number of 1 or more"), std::string::npos);
