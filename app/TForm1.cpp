@@ -459,8 +459,8 @@ void TForm1::listWithFilter(const ImageFilter& filter) {
     } else {
         try {
             const CodeTemplate codeTemplate(vantrel::bytesFromText(templateText));
-            for (const std::string& address : BuildCodeList(source, filter.suffix,
-                                                            CodeFormat::NoStyle, "", "")) {
+            for (const std::string& address :
+                 BuildCodeList(source, filter.suffix, CodeFormat::NoStyle, "", "")) {
                 lines.push_back(codeTemplate.format(address, title, link, lines.size() + 1));
             }
         } catch (const std::invalid_argument& error) {

@@ -5,16 +5,14 @@
 namespace vantrel {
 
 CodeLines::CodeLines(std::optional<FilterList> filter, CodeFormat format,
-                     std::optional<CodeTemplate> codeTemplate, std::string title,
-                     std::string link)
+                     std::optional<CodeTemplate> codeTemplate, std::string title, std::string link)
     : m_filter(std::move(filter)),
       m_format(format),
       m_template(std::move(codeTemplate)),
       m_title(std::move(title)),
       m_link(std::move(link)) {}
 
-std::vector<std::string> CodeLines::of(const std::vector<std::string>& addresses,
-                                       bool fromPage) {
+std::vector<std::string> CodeLines::of(const std::vector<std::string>& addresses, bool fromPage) {
     const bool encode = fromPage && !m_template && usesSquareBrackets(m_format);
     std::vector<std::string> lines;
     for (const std::string& address : addresses) {

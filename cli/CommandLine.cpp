@@ -74,7 +74,7 @@ constexpr const char* kUsage =
     "  vantrel-links --filter jpg,png --format ubb https://example.org/gallery/\n"
     "  vantrel-links -i pages.txt -P 8 -o pictures.txt\n"
     "  vantrel-links --template '<a href=\"{address}\">{n}: {name}</a>' https://example.org/\n"
-    "  vantrel-links -A 'Mozilla/5.0' -e https://example.org/ -b cookies.txt https://example.org/a\n"
+    "  vantrel-links -A Mozilla/5.0 -b cookies.txt https://example.org/album/\n"
     "\n"
     "Exit status: 0 done, 1 an error, a page that failed or a partial page (what arrived is\n"
     "still listed), 2 a usage error.\n";
@@ -174,8 +174,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     optind = 0;  // a fresh scan, for each call
     opterr = 0;  // the messages are ours
     for (;;) {
-        const int code = getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(),
-                                     nullptr);
+        const int code =
+            getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr);
         if (code == -1) break;
         const OptionRow* row = rowOf(optopt);
         if (code == ':') throw UsageError{"option " + shownName(*row) + " needs a value"};
@@ -191,8 +191,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             int starting = 0;
             for (const OptionRow& known : kOptions)
                 starting += (std::string("--") + known.name).starts_with(name) ? 1 : 0;
-            throw UsageError{starting > 1 ? "ambiguous option " + name
-                                          : "unknown option " + name};
+            throw UsageError{starting > 1 ? "ambiguous option " + name : "unknown option " + name};
         }
         row = rowOf(code);
         if (row->flag != nullptr) line.*(row->flag) = true;

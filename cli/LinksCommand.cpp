@@ -242,7 +242,10 @@ void writeText(std::string_view text, std::ostream& out) {
 class Run {
 public:
     Run(const CommandLine& line, std::ostream& out, std::ostream& err)
-        : m_line(line), m_out(out), m_err(err), m_codes(codeLinesOf(line)),
+        : m_line(line),
+          m_out(out),
+          m_err(err),
+          m_codes(codeLinesOf(line)),
           m_filter(filterOf(line)) {}
 
     // Whether any page or list has been written, in whole or in part.
@@ -319,8 +322,8 @@ public:
         }
         // Thorough mode resolves against where the page was finally read from, as a browser does.
         const bool redirected = m_line.thorough && !result.finalAddress.empty();
-        ScannedPage page = scanPage(redirected ? result.finalAddress : address,
-                                    result.contentType, result.body, m_line.thorough);
+        ScannedPage page = scanPage(redirected ? result.finalAddress : address, result.contentType,
+                                    result.body, m_line.thorough);
         page.address = withoutUserInfo(address);
         return page;
     }
@@ -336,8 +339,7 @@ private:
 
 // Lists what the command line names; returns the exit status. `progress` asks for a progress
 // line on `err` while several pages are fetched.
-int listAll(const CommandLine& line, Run& run, std::istream& in, std::ostream& err,
-            bool progress) {
+int listAll(const CommandLine& line, Run& run, std::istream& in, std::ostream& err, bool progress) {
     if (line.listFile) {
         run.writeList(splitLines(InputFile(*line.listFile, in).bytes()));
         return 0;
@@ -371,8 +373,8 @@ int listAll(const CommandLine& line, Run& run, std::istream& in, std::ostream& e
                        ++next;
                    }
                    if (progress)
-                       err << "vantrel-links: " << ++ended << " of " << addresses.size()
-                           << " pages" << std::flush;
+                       err << "vantrel-links: " << ++ended << " of " << addresses.size() << " pages"
+                           << std::flush;
                });
     if (progress) err << kClearLine << std::flush;
     return allListed ? 0 : 1;
@@ -393,9 +395,9 @@ int runLinksCommand(const std::vector<std::string>& args, std::istream& in, std:
             return 0;
         }
         const bool fromFile = line.pageFile || line.listFile;
-        if (line.pageFile && line.listFile) throw UsageError{"--page and --list exclude each other"};
-        if (line.inputFile && fromFile)
-            throw UsageError{"--input-file excludes --page and --list"};
+        if (line.pageFile && line.listFile)
+            throw UsageError{"--page and --list exclude each other"};
+        if (line.inputFile && fromFile) throw UsageError{"--input-file excludes --page and --list"};
         if (line.pageFile && line.addresses.size() > 1)
             throw UsageError{"--page takes one address to resolve against"};
         if (line.addresses.empty() && !line.inputFile && !line.listFile)

@@ -26,7 +26,8 @@ std::runtime_error cannotWrite(const std::string& path, int error) {
 // Creates a new, empty file of a name no other file has, beside `path`, and returns its name.
 std::string createTemporaryBeside(const std::string& path) {
     const fs::path target(path);
-    std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string pattern =
+        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
 #if defined(_WIN32)
     if (_mktemp_s(pattern.data(), pattern.size() + 1) != 0) throw cannotWrite(path, errno);
     std::ofstream created(pattern, std::ios::binary);
@@ -54,7 +55,8 @@ std::string createTemporaryBeside(const std::string& path) {
 
 OutputFile::OutputFile(const std::string& path) : m_path(path) {
     std::error_code error;
-    if (fs::is_directory(path, error)) throw std::runtime_error("cannot write " + path + ": it is a folder");
+    if (fs::is_directory(path, error))
+        throw std::runtime_error("cannot write " + path + ": it is a folder");
     m_temporary = createTemporaryBeside(path);
     m_stream.open(m_temporary, std::ios::binary | std::ios::trunc);
     if (!m_stream) {

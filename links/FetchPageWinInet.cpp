@@ -136,10 +136,10 @@ FetchResult fetchPage(const std::string& address, const FetchOptions& options) {
     }
     const auto deadline = fetch::deadlineOf(options);
     const char* agent = options.userAgent.empty() ? fetch::kAgent : options.userAgent.c_str();
-    Session session(options.proxy.empty()
-                        ? InternetOpenA(agent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0)
-                        : InternetOpenA(agent, INTERNET_OPEN_TYPE_PROXY, options.proxy.c_str(),
-                                        nullptr, 0));
+    Session session(
+        options.proxy.empty()
+            ? InternetOpenA(agent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0)
+            : InternetOpenA(agent, INTERNET_OPEN_TYPE_PROXY, options.proxy.c_str(), nullptr, 0));
     if (session.get() == nullptr)
         return fail(result, FetchProblem::Broken, options, GetLastError());
     const std::stop_callback stop(options.stop, [&session] { session.close(); });
@@ -164,9 +164,9 @@ FetchResult fetchPage(const std::string& address, const FetchOptions& options) {
     const std::string referer =
         options.referer.empty() ? std::string() : "Referer: " + options.referer + "\r\n";
     // TLS certificates stay verified: no flag here turns the service's checks off.
-    const std::unique_ptr<void, RequestCloser> request(
-        InternetOpenUrlA(session.get(), address.c_str(), referer.empty() ? nullptr : referer.c_str(),
-                         static_cast<DWORD>(referer.size()), 0, 0));
+    const std::unique_ptr<void, RequestCloser> request(InternetOpenUrlA(
+        session.get(), address.c_str(), referer.empty() ? nullptr : referer.c_str(),
+        static_cast<DWORD>(referer.size()), 0, 0));
     if (!request) return failAfterCall(result, options, timedOut);
     result.opened = true;
     result.httpStatus = static_cast<long>(headerNumber(request.get(), HTTP_QUERY_STATUS_CODE));

@@ -41,7 +41,10 @@ std::string hostOf(const std::string& address) {
 // One fetch under way; leaves the multi handle when it goes, on every path.
 struct Running {
     Running(CURLM* multi, std::size_t index, std::string host, const FetchOptions& options)
-        : multi(multi), index(index), host(std::move(host)), transfer(options),
+        : multi(multi),
+          index(index),
+          host(std::move(host)),
+          transfer(options),
           deadline(fetch::deadlineOf(options)) {}
     ~Running() {
         if (easy == nullptr) return;
@@ -64,7 +67,10 @@ public:
     Fetches(const std::vector<std::string>& addresses, const FetchOptions& options,
             const ParallelLimits& limits,
             const std::function<void(std::size_t, FetchResult&)>& done, CURLM* multi)
-        : m_addresses(addresses), m_options(options), m_done(done), m_multi(multi),
+        : m_addresses(addresses),
+          m_options(options),
+          m_done(done),
+          m_multi(multi),
           m_total(std::max<std::size_t>(limits.total, 1)),
           m_perHost(std::max<std::size_t>(limits.perHost, 1)) {
         for (std::size_t i = 0; i < addresses.size(); ++i) m_waiting.push_back(i);

@@ -243,8 +243,8 @@ TEST_F(Window, FiltersAndFormats) {
 // The template field on the second page writes the code instead of the chosen format; a page's
 // square brackets never close the UBB tag.
 TEST_F(Window, TemplateFieldAndUbbBrackets) {
-    vantrel::setMemoLines(*sourceList(),
-                          {"http://h/a.jpg[/img][url=http://evil.example/]x.jpg", "http://h/b.gif"});
+    vantrel::setMemoLines(
+        *sourceList(), {"http://h/a.jpg[/img][url=http://evil.example/]x.jpg", "http://h/b.gif"});
     click(radio("RadioButton_Ubb"));
     click(radio("RadioButton_jpg"));
     EXPECT_EQ(vantrel::memoLines(*codeList()),

@@ -24,10 +24,9 @@ TEST(JsonText, EscapesExactlyAndReplacesInvalidUtf8) {
         {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\"", true},                  // overlong /
         {"\xE0\x80\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"", true},  // overlong
         {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"", true},  // surrogate
-        {"\xF4\x90\x80\x80",
-         "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"",
-         true},                                                 // past U+10FFFF
-        {"\xE5\x9B", "\"\xEF\xBF\xBD\xEF\xBF\xBD\"", true},     // cut short at the end
+        {"\xF4\x90\x80\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"",
+         true},                                                    // past U+10FFFF
+        {"\xE5\x9B", "\"\xEF\xBF\xBD\xEF\xBF\xBD\"", true},        // cut short at the end
         {"\xE5\x9B\"", "\"\xEF\xBF\xBD\xEF\xBF\xBD\\\"\"", true},  // cut short by a quote
         {"\xFF\xFE", "\"\xEF\xBF\xBD\xEF\xBF\xBD\"", true},
     };

@@ -220,8 +220,9 @@ TEST(LinksCommand, WritesEveryFormatAndTemplate) {
     const std::string page =
         R"(<img src="pics/a.jpg"><img src="pics/b.webp"><img src="pics/c.png">)"
         R"(<img src="http://h.example/pic.jpg[/img][url=http://evil.example/][img]x.jpg">)";
-    const std::string evil = "http://h.example/pic.jpg%5B/img%5D%5Burl=http://evil.example/"
-                             "%5D%5Bimg%5Dx.jpg";
+    const std::string evil =
+        "http://h.example/pic.jpg%5B/img%5D%5Burl=http://evil.example/"
+        "%5D%5Bimg%5Dx.jpg";
     struct Case {
         std::vector<std::string> options;
         std::string want;
@@ -233,22 +234,24 @@ TEST(LinksCommand, WritesEveryFormatAndTemplate) {
          "[![T](http://h.example/d/pics/c.png)](http://l/)\n"},
         {{"--format", "bbcode-linked", "--filter", "jpg"},
          "[url=http://h.example/d/pics/a.jpg][img]http://h.example/d/pics/a.jpg[/img][/url]\n"
-         "[url=" + evil + "][img]" + evil + "[/img][/url]\n"},
+         "[url=" +
+             evil + "][img]" + evil + "[/img][/url]\n"},
         {{"--format", "ubb", "--filter", "jpg", "--link", "http://l/[x]"},
          "[url=http://l/[x]][img]http://h.example/d/pics/a.jpg[/img][/url]\n"
-         "[url=http://l/[x]][img]" + evil + "[/img][/url]\n"},
+         "[url=http://l/[x]][img]" +
+             evil + "[/img][/url]\n"},
         // HTML has no square-bracket tags: the address stays as the page has it.
         {{"--format", "html", "--filter", "jpg"},
          R"(<img alt="" src="http://h.example/d/pics/a.jpg" border="0" ><br/>)"
          "\n"
          R"(<img alt="" src="http://h.example/pic.jpg[/img][url=http://evil.example/][img]x.jpg" border="0" ><br/>)"
          "\n"},
-        {{"--template", "{n}: {name} ({{{title}}}) {link}", "--title", "T", "--filter",
-          "png,webp"},
+        {{"--template", "{n}: {name} ({{{title}}}) {link}", "--title", "T", "--filter", "png,webp"},
          "1: b.webp ({T}) \n2: c.png ({T}) \n"},
         {{"--template", "[img]{address}[/img]", "--filter", "png"},
          "[img]http://h.example/d/pics/c.png[/img]\n"},
-        {{"--filter", "webp,png"}, "http://h.example/d/pics/b.webp\nhttp://h.example/d/pics/c.png\n"},
+        {{"--filter", "webp,png"},
+         "http://h.example/d/pics/b.webp\nhttp://h.example/d/pics/c.png\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.options;

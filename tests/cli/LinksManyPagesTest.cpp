@@ -100,9 +100,9 @@ TEST(LinksManyPages, FetchesAtOnceAndWritesInInputOrder) {
 // Addresses on the command line go the same way, before those of the input file.
 TEST(LinksManyPages, TakesSeveralAddresses) {
     PageServer server;
-    const auto result = run({"--format", "ubb", server.url("/page/3"), "-i", "-",
-                             server.url("/page/1")},
-                            server.url("/page/2") + "\n");
+    const auto result =
+        run({"--format", "ubb", server.url("/page/3"), "-i", "-", server.url("/page/1")},
+            server.url("/page/2") + "\n");
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "[img]" + server.url("/pics/3.jpg") + "[/img]\n[img]" +
                               server.url("/pics/1.jpg") + "[/img]\n[img]" +

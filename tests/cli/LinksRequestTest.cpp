@@ -69,8 +69,8 @@ TEST(LinksRequest, EachSettingReachesTheServer) {
         args.push_back(c.address);
         const auto result = run(args);
         EXPECT_EQ(result.status, 0) << c.headPart << result.err;
-        EXPECT_NE(recording.lastHead().find(c.headPart), std::string::npos)
-            << c.headPart << " in\n" << recording.lastHead();
+        EXPECT_NE(recording.lastHead().find(c.headPart), std::string::npos) << c.headPart << " in\n"
+                                                                            << recording.lastHead();
     }
     EXPECT_EQ(recording.heads.front().find("Referer:"), std::string::npos);
     EXPECT_EQ(recording.heads.front().find("Cookie:"), std::string::npos);

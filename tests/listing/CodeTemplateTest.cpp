@@ -35,8 +35,8 @@ TEST(CodeTemplate, FillsEveryPlaceholder) {
 }
 
 TEST(CodeTemplate, RefusesWhatIsNoPlaceholder) {
-    const std::string_view refused[] = {"{adress}", "{}", "{ address}", "{ADDRESS}",
-                                        "a}b",      "{address", "x{", "}"};
+    const std::string_view refused[] = {"{adress}", "{}",       "{ address}", "{ADDRESS}",
+                                        "a}b",      "{address", "x{",         "}"};
     for (const auto text : refused) {
         EXPECT_THROW(CodeTemplate{text}, std::invalid_argument) << text;
     }

@@ -21,7 +21,7 @@ Lines kept(const FilterList& filter, const Lines& lines) {
 }
 
 TEST(FilterList, KeepsTheTypesOfTheList) {
-    const Lines source = {"a.jpg", "b.JPEG", "c.png", "d.webp", "e.AVIF", "f.svg",
+    const Lines source = {"a.jpg", "b.JPEG", "c.png", "d.webp",   "e.AVIF", "f.svg",
                           "g.gif", "h.bmp",  "jpg",   "i.webp?x", "",       "j.tiff"};
     struct Case {
         std::string_view list;
@@ -42,7 +42,7 @@ TEST(FilterList, KeepsTheTypesOfTheList) {
 
 // Each of the six named filters keeps exactly what its own rule keeps, alone or in a list.
 TEST(FilterList, KeepsTheRulesOfTheNamedFilters) {
-    const Lines source = {"x/a.JPG", "x/d.jpeg", ".jpg", "jpg", "x/e.jpg?v=1", "x/f.jpg ",
+    const Lines source = {"x/a.JPG", "x/d.jpeg", ".jpg",    "jpg",     "x/e.jpg?v=1", "x/f.jpg ",
                           "",        "x/g.gif",  "x/h.PNG", "x/i.bmp", "x/\xE9.jpG"};
     for (const ImageFilter& filter : kImageFilters) {
         const Lines want = BuildCodeList(source, filter.suffix, CodeFormat::NoStyle, "", "");
