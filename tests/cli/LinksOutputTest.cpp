@@ -83,9 +83,12 @@ TEST_F(LinksOutput, FailedRunsLeaveTheOldFile) {
         EXPECT_EQ(read(old), "old results\n") << c.errorPart;
         EXPECT_EQ(entries(), 1u) << c.errorPart;
     }
+}
 
-    // A folder that takes no new file; root writes anyway, so the case needs another user.
+// A folder that takes no new file; root writes there anyway, so the case needs another user.
+TEST_F(LinksOutput, ReadOnlyFolderLeavesTheOldFile) {
     if (::geteuid() == 0) GTEST_SKIP() << "a read-only folder is writable for root";
+    const std::string old = (m_dir / "old.txt").string();
     fs::permissions(m_dir, fs::perms(0555));
     const auto readOnly = run({"-o", old, "--page", "-", "http://h.example/"}, m_page);
     EXPECT_EQ(readOnly.status, 1);
