@@ -459,6 +459,9 @@ void TForm1::listWithFilter(const ImageFilter& filter) {
     } else {
         try {
             const CodeTemplate codeTemplate(vantrel::bytesFromText(templateText));
+            if (codeTemplate.usesSquareBrackets()) {
+                for (std::string& address : source) address = withBracketsEncoded(address);
+            }
             for (const std::string& address :
                  BuildCodeList(source, filter.suffix, CodeFormat::NoStyle, "", "")) {
                 lines.push_back(codeTemplate.format(address, title, link, lines.size() + 1));

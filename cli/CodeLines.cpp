@@ -13,7 +13,8 @@ CodeLines::CodeLines(std::optional<FilterList> filter, CodeFormat format,
       m_link(std::move(link)) {}
 
 std::vector<std::string> CodeLines::of(const std::vector<std::string>& addresses, bool fromPage) {
-    const bool encode = fromPage && !m_template && usesSquareBrackets(m_format);
+    const bool encode =
+        fromPage && (m_template ? m_template->usesSquareBrackets() : usesSquareBrackets(m_format));
     std::vector<std::string> lines;
     for (const std::string& address : addresses) {
         if (m_filter && !m_filter->passes(address)) continue;

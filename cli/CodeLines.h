@@ -18,8 +18,8 @@ public:
               std::optional<CodeTemplate> codeTemplate, std::string title, std::string link);
 
     // The code lines of `addresses`, in order. Addresses from a page have their square brackets
-    // encoded for the formats whose tags a bracket could end; those the user listed stay as
-    // they are.
+    // encoded for the formats and templates whose tags a bracket could end; those the user
+    // listed stay as they are.
     std::vector<std::string> of(const std::vector<std::string>& addresses, bool fromPage);
 
 private:

@@ -408,7 +408,7 @@ int runLinksCommand(const std::vector<std::string>& args, std::istream& in, std:
         fetchOptions(line);
         parallelLimits(line);
         std::optional<OutputFile> file;
-        if (line.outputFile) file.emplace(*line.outputFile);
+        if (line.outputFile && *line.outputFile != "-") file.emplace(*line.outputFile);
         Run run(line, file ? file->stream() : out, err);
         const int status = listAll(line, run, in, err, errIsTerminal);
         // A run that listed nothing at all leaves the old file as it was.

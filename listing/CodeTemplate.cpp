@@ -47,6 +47,14 @@ CodeTemplate::CodeTemplate(std::string_view text) {
     flush();
 }
 
+bool CodeTemplate::usesSquareBrackets() const {
+    for (const Piece& piece : m_pieces) {
+        if (piece.field == Field::Text && piece.text.find_first_of("[]") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 std::string CodeTemplate::format(std::string_view address, std::string_view title,
                                  std::string_view link, std::size_t number) const {
     std::string line;

@@ -12,6 +12,10 @@ public:
     // Throws std::invalid_argument naming an unknown placeholder, an unclosed { or a lone }.
     explicit CodeTemplate(std::string_view text);
 
+    // Whether the template's own text holds square brackets, as forum code does: a bracket in an
+    // address could then end its tag.
+    bool usesSquareBrackets() const;
+
     // The line for `address` as line `number`; every value is copied in unchanged.
     std::string format(std::string_view address, std::string_view title, std::string_view link,
                        std::size_t number) const;

@@ -241,7 +241,7 @@ TEST_F(Window, FiltersAndFormats) {
 }
 
 // The template field on the second page writes the code instead of the chosen format; a page's
-// square brackets never close the UBB tag.
+// square brackets never close a tag of UBB code or of a template in square brackets.
 TEST_F(Window, TemplateFieldAndUbbBrackets) {
     vantrel::setMemoLines(
         *sourceList(), {"http://h/a.jpg[/img][url=http://evil.example/]x.jpg", "http://h/b.gif"});
@@ -256,7 +256,8 @@ TEST_F(Window, TemplateFieldAndUbbBrackets) {
     control<QLineEdit>("Edit_ImgTitle")->setText(QStringLiteral("图"));
     click(radio("RadioButton_AllImg"));
     EXPECT_EQ(vantrel::memoLines(*codeList()),
-              (QStringList{"![图](http://h/a.jpg[/img][url=http://evil.example/]x.jpg) 1 ]x.jpg",
+              (QStringList{"![图](http://h/a.jpg%5B/img%5D%5Burl=http://evil.example/%5Dx.jpg) 1 "
+                           "%5Dx.jpg",
                            "![图](http://h/b.gif) 2 b.gif"}));
 
     vantrel::test::UserObserver observer;

@@ -248,8 +248,11 @@ TEST(LinksCommand, WritesEveryFormatAndTemplate) {
          "\n"},
         {{"--template", "{n}: {name} ({{{title}}}) {link}", "--title", "T", "--filter", "png,webp"},
          "1: b.webp ({T}) \n2: c.png ({T}) \n"},
-        {{"--template", "[img]{address}[/img]", "--filter", "png"},
-         "[img]http://h.example/d/pics/c.png[/img]\n"},
+        {{"--template", "[img]{address}[/img]", "--filter", "jpg"},
+         "[img]http://h.example/d/pics/a.jpg[/img]\n[img]" + evil + "[/img]\n"},
+        {{"--template", "<img src=\"{address}\">", "--filter", "jpg"},
+         "<img src=\"http://h.example/d/pics/a.jpg\">\n"
+         "<img src=\"http://h.example/pic.jpg[/img][url=http://evil.example/][img]x.jpg\">\n"},
         {{"--filter", "webp,png"},
          "http://h.example/d/pics/b.webp\nhttp://h.example/d/pics/c.png\n"},
     };

@@ -55,6 +55,10 @@ TEST_F(LinksOutput, ReplacesTheFileWithTheWholeOutput) {
     const auto created = run({"--output=" + fresh, "--list", "-", "--format", "ubb"}, "a\n");
     EXPECT_EQ(created.status, 0) << created.err;
     EXPECT_EQ(read(fresh), "[img]a[/img]\n");
+
+    // '-' is standard output, as for the inputs.
+    const auto toStdout = run({"-o", "-", "--list", "-"}, "a\n");
+    EXPECT_EQ(toStdout.out, "a\n");
 }
 
 // Runs that fail leave the old file as it was and no temporary file beside it.

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -31,6 +32,14 @@ TEST(CodeTemplate, FillsEveryPlaceholder) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CodeTemplate(c.text).format(c.address, "T", "http://l/", 7), c.want) << c.text;
+    }
+}
+
+TEST(CodeTemplate, TellsForumCodeByItsOwnBrackets) {
+    for (const auto& [text, squared] :
+         {std::pair{"[img]{address}[/img]", true}, std::pair{"[url={link}]{name}", true},
+          std::pair{"<img src=\"{address}\">", false}, std::pair{"{address} {{n}}", false}}) {
+        EXPECT_EQ(CodeTemplate(text).usesSquareBrackets(), squared) << text;
     }
 }
 
