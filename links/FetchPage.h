@@ -68,9 +68,10 @@ struct FetchResult {
 };
 
 // Fetches an http or https address, following up to 10 redirects (http and https only), with
-// certificates verified against the system's store and compressed bodies decoded. Proxies come
-// from http_proxy, https_proxy and no_proxy. User information in the address is sent to its
-// host only. Throws nothing but std::bad_alloc, and that only outside the transfer.
+// certificates verified against the system's store and compressed bodies decoded. The proxy is
+// options.proxy, else the one http_proxy, https_proxy and no_proxy name. User information in the
+// address is sent to its host only. Throws nothing but std::bad_alloc, and that only outside the
+// transfer.
 FetchResult fetchPage(const std::string& address, const FetchOptions& options = {});
 
 }  // namespace vantrel
