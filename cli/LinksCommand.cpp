@@ -250,12 +250,16 @@ public:
 
     // Whether any page or list has been written, in whole or in part.
     bool listedAny() const { return m_listedAny; }
+    // Messages about a page name it, for runs over several.
+    void namePages() { m_namePages = true; }
 
     // The listed picture addresses of a page, written as the line asks.
     void writePage(const ScannedPage& page) {
         m_listedAny = true;
         if (m_line.verbose) {
-            m_err << "vantrel-links: character set " << page.charset.charset->name << " ("
+            m_err << "vantrel-links: ";
+            if (m_namePages) m_err << withHiddenPassword(page.address) << ": ";
+            m_err << "character set " << page.charset.charset->name << " ("
                   << sourceName(page.charset.source) << ")" << (m_line.raw ? ", not decoded" : "")
                   << "\n";
         }
@@ -335,6 +339,7 @@ private:
     std::optional<CodeLines> m_codes;
     std::optional<FilterList> m_filter;  // for JSON
     bool m_listedAny = false;
+    bool m_namePages = false;
 };
 
 // Lists what the command line names; returns the exit status. `progress` asks for a progress
@@ -359,6 +364,7 @@ int listAll(const CommandLine& line, Run& run, std::istream& in, std::ostream& e
     bool allListed = true;
     std::map<std::size_t, std::optional<ScannedPage>> ready;
     std::size_t next = 0, ended = 0;
+    if (addresses.size() > 1) run.namePages();
     progress = progress && addresses.size() > 1 && !line.quiet;
     // The progress line is cleared before any message and written again after it.
     constexpr const char* kClearLine = "\r\x1b[K";

@@ -125,6 +125,16 @@ TEST(LinksManyPages, TakesSeveralAddresses) {
     EXPECT_EQ(onTerminal({"-q", server.url("/page/1"), server.url("/page/2")}), "");
     EXPECT_EQ(onTerminal({server.url("/page/1")}), "");
 
+    // -v names the page of each message when there are several.
+    const auto verbose = run({"-v", server.url("/page/1"), server.url("/page/2")});
+    for (const std::string& page : {server.url("/page/1"), server.url("/page/2")}) {
+        EXPECT_NE(verbose.err.find("vantrel-links: " + page + ": HTTP 200, "), std::string::npos)
+            << verbose.err;
+        EXPECT_NE(verbose.err.find("vantrel-links: " + page + ": character set "),
+                  std::string::npos)
+            << verbose.err;
+    }
+
     const auto refused = run({"-P", "0", server.url("/page/1")});
     EXPECT_EQ(refused.status, 2);
     EXPECT_NE(refused.err.find("--parallel needs a whole number of 1 or more"), std::string::npos);
