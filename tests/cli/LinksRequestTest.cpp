@@ -1,5 +1,8 @@
 // The request settings as the server sees them, and what -f, -q and -v make of its answers.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -112,6 +115,39 @@ TEST(LinksRequest, FailQuietAndVerbose) {
             EXPECT_NE(result.err.find(c.errPart), std::string::npos) << result.err;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A server whose queue of connections is full answers no new one: --connect-timeout gives up.
+TEST(LinksRequest, ConnectTimeoutGivesUp) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    // Connections that fill the queue, never accepted.
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        fillers.push_back(filler);
+    }
+    const std::string page = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+    const auto result = run({"--connect-timeout", "1", "-m", "20", page});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("cannot fetch " + page), std::string::npos) << result.err;
+    // libcurl names how long it tried: a second and a little, not the default 30 s.
+    EXPECT_NE(result.err.find(" after 1"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(" ms: Timeout was reached"), std::string::npos) << result.err;
+    for (const int filler : fillers) ::close(filler);
+    ::close(listener);
 }
 
 }  // namespace
