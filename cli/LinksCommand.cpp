@@ -413,6 +413,8 @@ int runLinksCommand(const std::vector<std::string>& args, std::istream& in, std:
         // Their usage errors before anything is read or written.
         fetchOptions(line);
         parallelLimits(line);
+        codeLinesOf(line);
+        filterOf(line);
         std::optional<OutputFile> file;
         if (line.outputFile && *line.outputFile != "-") file.emplace(*line.outputFile);
         Run run(line, file ? file->stream() : out, err);

@@ -79,6 +79,10 @@ TEST_F(LinksOutput, FailedRunsLeaveTheOldFile) {
          1,
          "cannot write"},
         {{"-o", m_dir.string(), "--page", "-", "http://h/"}, 1, "cannot write"},
+        // A usage error is told as such before the file is looked at.
+        {{"-o", (m_dir / "no-folder" / "x.txt").string(), "--template", "{", "http://h/"},
+         2,
+         "unclosed"},
     };
     for (const auto& c : cases) {
         const auto result = run(c.args, m_page);
