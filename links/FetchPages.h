@@ -18,7 +18,8 @@ struct ParallelLimits {
 // Fetches every address as fetchPage does, several at once within `limits` (at least one each),
 // starting them in input order as far as the limits allow. Each fetch gets `options`, its time
 // limit counted from its own start; a stop request ends them all (the ones not yet started end
-// as Cancelled too); `options.progress` hears from every fetch in turn. `done` is called on the
+// as Cancelled too); `options.progress` hears from every fetch, on Windows from several threads
+// at once. `done` is called on the
 // calling thread as each fetch ends, with the address's index and its result, which it may move
 // from. Anything `done` throws ends the fetches under way and passes out of fetchPages.
 void fetchPages(const std::vector<std::string>& addresses, const FetchOptions& options,

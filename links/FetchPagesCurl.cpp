@@ -10,7 +10,6 @@
 #include <stop_token>
 #include <utility>
 
-#include "links/AsciiText.h"
 #include "links/CurlTransfer.h"
 #include "links/FetchPages.h"
 #include "links/FetchShared.h"
@@ -21,22 +20,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 // curl_multi_poll returns at least this often to let the loop check the deadlines.
 constexpr std::chrono::milliseconds kLongestWait{1000};
-
-// The host name of an address, letter case folded; the whole address when it has none, so that
-// a malformed one is limited on its own (it fails at once anyway).
-std::string hostOf(const std::string& address) {
-    std::string host = address;
-    CURLU* url = curl_url();
-    char* part = nullptr;
-    if (url != nullptr && curl_url_set(url, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK &&
-        curl_url_get(url, CURLUPART_HOST, &part, 0) == CURLUE_OK) {
-        host = part;
-        for (char& c : host) c = lowerAscii(c);
-    }
-    curl_free(part);
-    curl_url_cleanup(url);
-    return host;
-}
 
 // One fetch under way; leaves the multi handle when it goes, on every path.
 struct Running {
@@ -134,7 +117,7 @@ private:
                 m_done(index, result);
                 continue;
             }
-            std::string host = hostOf(address);
+            std::string host = fetch::hostOf(address);
             if (m_perHostCount[host] >= m_perHost) {
                 ++it;
                 continue;

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "links/FetchShared.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 namespace {
@@ -67,6 +68,23 @@ TEST(FetchPages, GivesEachAddressItsResult) {
     for (std::size_t i = 0; i < addresses.size(); ++i)
         EXPECT_EQ(collected[i].body, results[i].body) << i;
     EXPECT_TRUE(vantrel::fetchPages({}, {}).empty());
+}
+
+TEST(FetchPages, CountsFetchesByHostName) {
+    struct Case {
+        std::string_view address, host;
+    };
+    const Case cases[] = {
+        {"http://Example.ORG/a/b.html", "example.org"},
+        {"https://user:pw@example.org:8443/x", "example.org"},
+        {"http://example.org?q=1", "example.org"},
+        {"http://example.org#top", "example.org"},
+        {"http://[::1]:8080/", "[::1]"},
+        {"http://[::1]/", "[::1]"},
+        {"http://127.0.0.1:1234", "127.0.0.1"},
+        {"no address", "no address"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(vantrel::fetch::hostOf(c.address), c.host) << c.address;
 }
 
 // A stop request ends every fetch, those not yet begun as well; what the caller's handler throws
