@@ -20,6 +20,7 @@
 #include <exception>
 #include <limits>
 #include <new>
+#include <stdexcept>
 #include <utility>
 
 #include "VantrelSettings.h"
@@ -31,6 +32,7 @@
 #include "links/GetLinks.h"
 #include "links/PageCharset.h"
 #include "links/ThoroughLinks.h"
+#include "listing/CodeTemplate.h"
 #include "ui_TForm1.h"
 
 TForm1* Form1 = nullptr;
@@ -217,7 +219,8 @@ void TForm1::fillPages() {
 
 // The single-line fields take text of any length, and of a pasted text its first line.
 void TForm1::setUpFields() {
-    for (QLineEdit* field : {m_ui->Edit_Url, m_ui->Edit_ImgTitle, m_ui->Edit_ImgUrl}) {
+    for (QLineEdit* field :
+         {m_ui->Edit_Url, m_ui->Edit_ImgTitle, m_ui->Edit_ImgUrl, m_ui->Edit_CodeTemplate}) {
         field->setMaxLength(std::numeric_limits<int>::max());
         field->setValidator(&m_firstLine);
     }
@@ -442,10 +445,32 @@ CodeFormat TForm1::chosenFormat() const {
 
 void TForm1::listWithFilter(const ImageFilter& filter) {
     m_ui->Memo_ImgList->clear();
-    const auto source = vantrel::bytesFromTexts(vantrel::memoLines(*m_ui->Memo_ImgUrlList));
-    const auto lines = BuildCodeList(source, filter.suffix, chosenFormat(),
-                                     vantrel::bytesFromText(m_ui->Edit_ImgTitle->text()),
-                                     vantrel::bytesFromText(m_ui->Edit_ImgUrl->text()));
+    auto source = vantrel::bytesFromTexts(vantrel::memoLines(*m_ui->Memo_ImgUrlList));
+    const std::string title = vantrel::bytesFromText(m_ui->Edit_ImgTitle->text());
+    const std::string link = vantrel::bytesFromText(m_ui->Edit_ImgUrl->text());
+    const QString templateText = m_ui->Edit_CodeTemplate->text();
+    std::vector<std::string> lines;
+    if (templateText.isEmpty()) {
+        // The list comes from a page: its brackets must not close a forum tag.
+        if (usesSquareBrackets(chosenFormat())) {
+            for (std::string& address : source) address = withBracketsEncoded(address);
+        }
+        lines = BuildCodeList(source, filter.suffix, chosenFormat(), title, link);
+    } else {
+        try {
+            const CodeTemplate codeTemplate(vantrel::bytesFromText(templateText));
+            if (codeTemplate.usesSquareBrackets()) {
+                for (std::string& address : source) address = withBracketsEncoded(address);
+            }
+            for (const std::string& address :
+                 BuildCodeList(source, filter.suffix, CodeFormat::NoStyle, "", "")) {
+                lines.push_back(codeTemplate.format(address, title, link, lines.size() + 1));
+            }
+        } catch (const std::invalid_argument& error) {
+            showMessage(tr("代码模板无效: %1").arg(QString::fromUtf8(error.what())));
+            return;
+        }
+    }
     vantrel::setMemoLines(*m_ui->Memo_ImgList, vantrel::textsFromBytes(lines));
 }
 

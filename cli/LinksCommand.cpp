@@ -3,15 +3,23 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <iomanip>
 #include <iostream>
 #include <limits>
+#include <map>
 #include <new>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 
 #include "VantrelSettings.h"
+#include "cli/CodeLines.h"
+#include "cli/CommandLine.h"
 #include "cli/InputFile.h"
+#include "cli/JsonText.h"
+#include "cli/OutputFile.h"
 #include "links/FetchPage.h"
+#include "links/FetchPages.h"
 #include "links/GetLinks.h"
 #include "links/PageCharset.h"
 #include "links/TextDecoder.h"
@@ -21,41 +29,6 @@
 
 namespace vantrel {
 namespace {
-
-constexpr const char* kUsage =
-    "Usage: vantrel-links [OPTION]... ADDRESS\n"
-    "       vantrel-links --list FILE [OPTION]...\n"
-    "Lists the picture addresses of the web page at ADDRESS (http or https), one per line.\n"
-    "\n"
-    "  --page FILE     read the page from FILE ('-' for standard input); ADDRESS is then\n"
-    "                  only the page address that relative pictures are resolved against\n"
-    "  --list FILE     read picture addresses, one per line, from FILE instead of a page\n"
-    "  --filter TYPE   keep only pictures of TYPE: all, jpg, jpeg, gif, png or bmp\n"
-    "  --format FORM   write each picture as plain, html or ubb code\n"
-    "  --title TEXT    alt title of html code (default: empty)\n"
-    "  --link TEXT     link around html and ubb code (default: empty, no link)\n"
-    "  --max-filesize BYTES  stop reading a page after BYTES decoded bytes and list what\n"
-    "                  was read, as a partial page (default: 536870912, 512 MiB; 0 for\n"
-    "                  no limit)\n"
-    "  --max-time SECONDS    give up a fetch after SECONDS, listing what arrived, as a\n"
-    "                  partial page (default: 300; 0 for no limit)\n"
-    "  --raw           write a page's addresses as the page's bytes, not decoded to UTF-8\n"
-    "  -v, --verbose   name the page's character set on standard error\n"
-    "  --thorough      list the pictures a browser would show: srcset, lazy loading,\n"
-    "                  <picture>, linked pictures, og:image, CSS backgrounds, <base href>\n"
-    "  --help          show this help\n"
-    "  --version       show the version\n"
-    "\n"
-    "With --filter or --format the code lines are printed instead of the addresses.\n"
-    "A page's addresses are decoded from its character set (the Content-Type header, a byte\n"
-    "order mark, its <meta> declaration, else UTF-8 or the locale's usual set) and written as\n"
-    "UTF-8. The lines of --list are written as they are.\n"
-    "Exit status: 0 done, 1 an error or a partial page (what arrived is still listed),\n"
-    "2 a usage error.\n";
-
-struct UsageError {
-    std::string message;
-};
 
 // Long enough for any ordinary page; a server that trickles forever must not keep a script waiting.
 constexpr long kDefaultMaxSeconds = 300;
@@ -71,12 +44,6 @@ void checkWritten(std::ostream& out) {
     if (!out) throw WriteError{errno};
 }
 
-struct Options {
-    std::optional<std::string> address, pageFile, listFile, filter, format, title, link;
-    std::optional<std::string> maxFileSize, maxTime;
-    bool help = false, version = false, raw = false, verbose = false, thorough = false;
-};
-
 std::string joinNames(auto const& table, auto member) {
     std::string names;
     for (const auto& row : table) {
@@ -86,70 +53,33 @@ std::string joinNames(auto const& table, auto member) {
     return names;
 }
 
-Options parse(const std::vector<std::string>& args) {
-    Options options;
-    const std::pair<std::string_view, std::optional<std::string>*> valued[] = {
-        {"--page", &options.pageFile},
-        {"--list", &options.listFile},
-        {"--filter", &options.filter},
-        {"--format", &options.format},
-        {"--title", &options.title},
-        {"--link", &options.link},
-        {"--max-filesize", &options.maxFileSize},
-        {"--max-time", &options.maxTime},
-    };
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        auto takeValue = [&]() -> const std::string& {
-            if (i + 1 >= args.size()) throw UsageError{arg + " needs a value"};
-            return args[++i];
-        };
-        if (arg == "--help") {
-            options.help = true;
-        } else if (arg == "--version") {
-            options.version = true;
-        } else if (arg == "--raw") {
-            options.raw = true;
-        } else if (arg == "-v" || arg == "--verbose") {
-            options.verbose = true;
-        } else if (arg == "--thorough") {
-            options.thorough = true;
-        } else if (arg.starts_with("--")) {
-            bool known = false;
-            for (const auto& [name, target] : valued) {
-                if (arg == name) {
-                    *target = takeValue();
-                    known = true;
-                }
-            }
-            if (!known) throw UsageError{"unknown option " + arg};
-        } else if (!options.address) {
-            options.address = arg;
-        } else {
-            throw UsageError{"more than one address: " + arg};
-        }
-    }
-    if (options.pageFile && options.listFile)
-        throw UsageError{"--page and --list exclude each other"};
-    return options;
-}
-
-std::optional<std::string_view> chosenSuffix(const Options& options) {
-    const std::string name = options.filter.value_or("all");
-    for (const auto& filter : kImageFilters) {
-        if (filter.key == name) return filter.suffix;
-    }
-    throw UsageError{"unknown filter '" + name +
-                     "'; accepted: " + joinNames(kImageFilters, &ImageFilter::key)};
-}
-
-CodeFormat chosenFormat(const Options& options) {
-    const std::string name = options.format.value_or("plain");
+CodeFormat chosenFormat(const CommandLine& line) {
+    const std::string name = line.format.value_or("plain");
     for (const auto& choice : kCodeFormats) {
         if (choice.key == name) return choice.format;
     }
     throw UsageError{"unknown format '" + name +
                      "'; accepted: " + joinNames(kCodeFormats, &CodeFormatChoice::key)};
+}
+
+// The code writer, or none when the plain addresses are asked for.
+std::optional<CodeLines> codeLinesOf(const CommandLine& line) {
+    if (line.format && line.codeTemplate)
+        throw UsageError{"--format and --template exclude each other"};
+    if (line.json && (line.format || line.codeTemplate))
+        throw UsageError{"--json excludes --format and --template"};
+    const CodeFormat format = chosenFormat(line);
+    if (line.json || (!line.filter && !line.format && !line.codeTemplate)) return std::nullopt;
+    try {
+        std::optional<FilterList> filter;
+        if (line.filter) filter.emplace(*line.filter);
+        std::optional<CodeTemplate> codeTemplate;
+        if (line.codeTemplate) codeTemplate.emplace(*line.codeTemplate);
+        return CodeLines(std::move(filter), format, std::move(codeTemplate),
+                         line.title.value_or(""), line.link.value_or(""));
+    } catch (const std::invalid_argument& error) {
+        throw UsageError{error.what()};
+    }
 }
 
 template <class Number>
@@ -162,15 +92,30 @@ Number wholeNumber(std::string_view name, const std::string& text) {
     return value;
 }
 
-FetchOptions fetchOptions(const Options& options) {
+FetchOptions fetchOptions(const CommandLine& line) {
     FetchOptions fetch;
     fetch.maxSeconds = kDefaultMaxSeconds;
-    if (options.maxFileSize) {
-        const auto bytes = wholeNumber<std::size_t>("--max-filesize", *options.maxFileSize);
+    if (line.maxFileSize) {
+        const auto bytes = wholeNumber<std::size_t>("--max-filesize", *line.maxFileSize);
         fetch.maxBytes = bytes == 0 ? std::numeric_limits<std::size_t>::max() : bytes;
     }
-    if (options.maxTime) fetch.maxSeconds = wholeNumber<long>("--max-time", *options.maxTime);
+    if (line.maxTime) fetch.maxSeconds = wholeNumber<long>("--max-time", *line.maxTime);
+    if (line.connectTimeout)
+        fetch.connectTimeoutSeconds = wholeNumber<long>("--connect-timeout", *line.connectTimeout);
+    if (line.userAgent) fetch.userAgent = *line.userAgent;
+    if (line.referer) fetch.referer = *line.referer;
+    if (line.cookieFile) fetch.cookieFile = *line.cookieFile;
+    if (line.proxy) fetch.proxy = *line.proxy;
     return fetch;
+}
+
+ParallelLimits parallelLimits(const CommandLine& line) {
+    ParallelLimits limits;
+    if (line.parallel) {
+        limits.total = wholeNumber<std::size_t>("--parallel", *line.parallel);
+        if (limits.total == 0) throw UsageError{"--parallel needs a whole number of 1 or more"};
+    }
+    return limits;
 }
 
 // Lines split at LF, a CR before it dropped; a break after the last line starts no further line.
@@ -186,9 +131,23 @@ std::vector<std::string> splitLines(std::string_view text) {
     return lines;
 }
 
+// The page addresses of an input file: blank lines and # comments skipped, spaces around
+// an address dropped.
+std::vector<std::string> pageAddressesOf(std::string_view text) {
+    std::vector<std::string> addresses;
+    for (const std::string& line : splitLines(text)) {
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        const std::size_t last = line.find_last_not_of(" \t");
+        addresses.push_back(line.substr(first, last - first + 1));
+    }
+    return addresses;
+}
+
 struct ScannedPage {
     UniqueLinks links;
     PageCharset charset;
+    std::string address;  // as typed, without user information
 };
 
 // Thorough mode reads the page in its character set and lists ASCII addresses; the default scan
@@ -198,24 +157,7 @@ ScannedPage scanPage(const std::string& address, std::string_view contentType,
     const PageCharset charset = detectPageCharset(contentType, page, systemLocaleName());
     return {thorough ? scanThoroughImageLinks(address, page, *charset.charset)
                      : scanImageLinks(address, page),
-            charset};
-}
-
-ScannedPage fetchLinks(const std::string& address, const FetchOptions& options, bool thorough,
-                       std::ostream& err, bool& complete) {
-    FetchResult result = fetchPage(address, options);
-    const std::string shown = withHiddenPassword(address);
-    if (!result.opened) throw std::runtime_error("cannot fetch " + shown + ": " + result.error);
-    if (result.httpStatus >= 400)
-        err << "vantrel-links: " << shown << ": the server answered HTTP " << result.httpStatus
-            << "\n";
-    complete = result.complete;
-    if (!complete)
-        err << "vantrel-links: " << shown << ": transfer ended early: " << result.error << "\n";
-    // Thorough mode resolves against where the page was finally read from, as a browser does.
-    const bool redirected = thorough && !result.finalAddress.empty();
-    return scanPage(redirected ? result.finalAddress : address, result.contentType, result.body,
-                    thorough);
+            charset, withoutUserInfo(address)};
 }
 
 std::string_view sourceName(CharsetSource source) {
@@ -232,6 +174,47 @@ std::string_view sourceName(CharsetSource source) {
             return "undeclared, the locale's usual set";
     }
     return {};
+}
+
+std::optional<FilterList> filterOf(const CommandLine& line) {
+    if (!line.filter) return std::nullopt;
+    try {
+        return FilterList(*line.filter);
+    } catch (const std::invalid_argument& error) {
+        throw UsageError{error.what()};
+    }
+}
+
+// One JSON object per line for each address that passes `filter`: the page (null for a list),
+// the address and the 1-based position of its tag in the page (null for a list), flagged when
+// a string had bytes that are no UTF-8.
+template <class Addresses>
+void writeJsonLines(const Addresses& addresses, const std::optional<FilterList>& filter,
+                    const std::string* page, TextDecoder* decoder, std::ostream& out,
+                    auto positionOf) {
+    std::string line, scratch;
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        std::string_view address = addresses[i];
+        if (decoder != nullptr) address = decoder->decode(address, scratch);
+        if (filter && !filter->passes(address)) continue;
+        line = "{\"page\":";
+        bool replaced = false;
+        if (page != nullptr) {
+            replaced = appendJsonString(line, *page);
+        } else {
+            line += "null";
+        }
+        line += ",\"address\":";
+        replaced = appendJsonString(line, address) || replaced;
+        line += ",\"position\":";
+        line += page != nullptr ? std::to_string(positionOf(i)) : "null";
+        if (replaced) line += ",\"invalid_utf8\":true";
+        line += "}\n";
+        out.write(line.data(), static_cast<std::streamsize>(line.size()));
+        checkWritten(out);
+    }
+    out.flush();
+    checkWritten(out);
 }
 
 // Each line decoded to UTF-8 by `decoder`, or as it is without one.
@@ -255,58 +238,190 @@ void writeText(std::string_view text, std::ostream& out) {
     checkWritten(out);
 }
 
+// One run of the command over its pages, writing to `out` and telling `err` what happened.
+class Run {
+public:
+    Run(const CommandLine& line, std::ostream& out, std::ostream& err)
+        : m_line(line),
+          m_out(out),
+          m_err(err),
+          m_codes(codeLinesOf(line)),
+          m_filter(filterOf(line)) {}
+
+    // Whether any page or list has been written, in whole or in part.
+    bool listedAny() const { return m_listedAny; }
+    // Messages about a page name it, for runs over several.
+    void namePages() { m_namePages = true; }
+
+    // The listed picture addresses of a page, written as the line asks.
+    void writePage(const ScannedPage& page) {
+        m_listedAny = true;
+        if (m_line.verbose) {
+            m_err << "vantrel-links: ";
+            if (m_namePages) m_err << withHiddenPassword(page.address) << ": ";
+            m_err << "character set " << page.charset.charset->name << " ("
+                  << sourceName(page.charset.source) << ")" << (m_line.raw ? ", not decoded" : "")
+                  << "\n";
+        }
+        std::optional<TextDecoder> decoder;
+        if (!m_line.raw && !m_line.thorough) decoder.emplace(*page.charset.charset);
+        if (m_line.json) {
+            writeJsonLines(page.links, m_filter, &page.address, decoder ? &*decoder : nullptr,
+                           m_out, [&](std::size_t i) { return page.links.positionOf(i); });
+            return;
+        }
+        // The plain list goes out straight from the scan's buffer: no string per address.
+        if (!m_codes) {
+            writeLines(page.links, m_out, decoder ? &*decoder : nullptr);
+            return;
+        }
+        std::vector<std::string> source = page.links.toStrings();
+        if (decoder) {
+            for (std::string& address : source) address = decoder->decode(address);
+        }
+        writeLines(m_codes->of(source, true), m_out);
+    }
+
+    void writeList(const std::vector<std::string>& addresses) {
+        m_listedAny = true;
+        if (m_line.json) {
+            writeJsonLines(addresses, m_filter, nullptr, nullptr, m_out,
+                           [](std::size_t) { return 0; });
+            return;
+        }
+        writeLines(m_codes ? m_codes->of(addresses, false) : addresses, m_out);
+    }
+
+    // The scan of the fetched page at `address`, or none when it cannot be listed; tells why
+    // on the error stream, and clears `whole` when the page failed or arrived only in part.
+    std::optional<ScannedPage> scanFetched(const std::string& address, const FetchResult& result,
+                                           bool& whole) {
+        const std::string shown = withHiddenPassword(address);
+        if (!result.opened) {
+            m_err << "vantrel-links: cannot fetch " << shown << ": " << result.error << "\n";
+            whole = false;
+            return std::nullopt;
+        }
+        if (m_line.verbose) {
+            std::ostringstream line;
+            line << "vantrel-links: " << shown;
+            if (result.finalAddress != withoutUserInfo(address))
+                line << " -> " << result.finalAddress;
+            line << ": HTTP " << result.httpStatus << ", " << result.body.size() << " bytes, "
+                 << std::fixed << std::setprecision(3) << result.seconds << " s\n";
+            m_err << line.str();
+        }
+        if (result.httpStatus >= 400 && (m_line.failOnHttpError || !m_line.quiet)) {
+            m_err << "vantrel-links: " << shown << ": the server answered HTTP "
+                  << result.httpStatus << "\n";
+        }
+        if (result.httpStatus >= 400 && m_line.failOnHttpError) {
+            whole = false;
+            return std::nullopt;
+        }
+        if (!result.complete) {
+            m_err << "vantrel-links: " << shown << ": transfer ended early: " << result.error
+                  << "\n";
+            whole = false;
+        }
+        // Thorough mode resolves against where the page was finally read from, as a browser does.
+        const bool redirected = m_line.thorough && !result.finalAddress.empty();
+        ScannedPage page = scanPage(redirected ? result.finalAddress : address, result.contentType,
+                                    result.body, m_line.thorough);
+        page.address = withoutUserInfo(address);
+        return page;
+    }
+
+private:
+    const CommandLine& m_line;
+    std::ostream& m_out;
+    std::ostream& m_err;
+    std::optional<CodeLines> m_codes;
+    std::optional<FilterList> m_filter;  // for JSON
+    bool m_listedAny = false;
+    bool m_namePages = false;
+};
+
+// Lists what the command line names; returns the exit status. `progress` asks for a progress
+// line on `err` while several pages are fetched.
+int listAll(const CommandLine& line, Run& run, std::istream& in, std::ostream& err, bool progress) {
+    if (line.listFile) {
+        run.writeList(splitLines(InputFile(*line.listFile, in).bytes()));
+        return 0;
+    }
+    std::vector<std::string> addresses = line.addresses;
+    if (line.inputFile) {
+        const std::vector<std::string> listed =
+            pageAddressesOf(InputFile(*line.inputFile, in).bytes());
+        addresses.insert(addresses.end(), listed.begin(), listed.end());
+    }
+    if (line.pageFile) {
+        run.writePage(
+            scanPage(addresses[0], {}, InputFile(*line.pageFile, in).bytes(), line.thorough));
+        return 0;
+    }
+    // Each page is scanned as it arrives and written once those before it are.
+    bool allListed = true;
+    std::map<std::size_t, std::optional<ScannedPage>> ready;
+    std::size_t next = 0, ended = 0;
+    if (addresses.size() > 1) run.namePages();
+    progress = progress && addresses.size() > 1 && !line.quiet;
+    // The progress line is cleared before any message and written again after it.
+    constexpr const char* kClearLine = "\r\x1b[K";
+    fetchPages(addresses, fetchOptions(line), parallelLimits(line),
+               [&](std::size_t index, FetchResult& result) {
+                   if (progress) err << kClearLine;
+                   ready.emplace(index, run.scanFetched(addresses[index], result, allListed));
+                   result = FetchResult();
+                   for (auto it = ready.find(next); it != ready.end(); it = ready.find(next)) {
+                       if (it->second) run.writePage(*it->second);
+                       ready.erase(it);
+                       ++next;
+                   }
+                   if (progress)
+                       err << "vantrel-links: " << ++ended << " of " << addresses.size() << " pages"
+                           << std::flush;
+               });
+    if (progress) err << kClearLine << std::flush;
+    return allListed ? 0 : 1;
+}
+
 }  // namespace
 
 int runLinksCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                    std::ostream& err) {
+                    std::ostream& err, bool errIsTerminal) {
     try {
-        const Options options = parse(args);
-        if (options.help) {
-            writeText(kUsage, out);
+        const CommandLine line = parseCommandLine(args);
+        if (line.help) {
+            writeText(usageText(), out);
             return 0;
         }
-        if (options.version) {
+        if (line.version) {
             writeText(std::string("vantrel-links ") + settings::kProgramVersion + "\n", out);
             return 0;
         }
-        const auto suffix = chosenSuffix(options);
-        const CodeFormat format = chosenFormat(options);
-        const FetchOptions fetch = fetchOptions(options);
-        const bool coded = options.filter || options.format;
-        bool complete = true;
-        std::vector<std::string> source;
-        if (options.listFile) {
-            source = splitLines(InputFile(*options.listFile, in).bytes());
-        } else if (!options.address || options.address->empty()) {
-            throw std::runtime_error("no page address given (see --help)");
-        } else {
-            const ScannedPage page =
-                options.pageFile
-                    ? scanPage(*options.address, {}, InputFile(*options.pageFile, in).bytes(),
-                               options.thorough)
-                    : fetchLinks(*options.address, fetch, options.thorough, err, complete);
-            if (options.verbose) {
-                err << "vantrel-links: character set " << page.charset.charset->name << " ("
-                    << sourceName(page.charset.source) << ")"
-                    << (options.raw ? ", not decoded" : "") << "\n";
-            }
-            std::optional<TextDecoder> decoder;
-            if (!options.raw && !options.thorough) decoder.emplace(*page.charset.charset);
-            // The plain list goes out straight from the scan's buffer: no string per address.
-            if (!coded) {
-                writeLines(page.links, out, decoder ? &*decoder : nullptr);
-                return complete ? 0 : 1;
-            }
-            source = page.links.toStrings();
-            if (decoder) {
-                for (std::string& line : source) line = decoder->decode(line);
-            }
-        }
-        writeLines(coded ? BuildCodeList(source, suffix, format, options.title.value_or(""),
-                                         options.link.value_or(""))
-                         : source,
-                   out);
-        return complete ? 0 : 1;
+        const bool fromFile = line.pageFile || line.listFile;
+        if (line.pageFile && line.listFile)
+            throw UsageError{"--page and --list exclude each other"};
+        if (line.inputFile && fromFile) throw UsageError{"--input-file excludes --page and --list"};
+        if (line.pageFile && line.addresses.size() > 1)
+            throw UsageError{"--page takes one address to resolve against"};
+        if (line.addresses.empty() && !line.inputFile && !line.listFile)
+            throw UsageError{"no page address given"};
+        if (line.addresses.size() == 1 && line.addresses[0].empty())
+            throw UsageError{"no page address given"};
+        // Their usage errors before anything is read or written.
+        fetchOptions(line);
+        parallelLimits(line);
+        codeLinesOf(line);
+        filterOf(line);
+        std::optional<OutputFile> file;
+        if (line.outputFile && *line.outputFile != "-") file.emplace(*line.outputFile);
+        Run run(line, file ? file->stream() : out, err);
+        const int status = listAll(line, run, in, err, errIsTerminal);
+        // A run that listed nothing at all leaves the old file as it was.
+        if (file && (status == 0 || run.listedAny())) file->commit();
+        return status;
     } catch (const UsageError& error) {
         err << "vantrel-links: " << error.message << "\n"
             << "Try 'vantrel-links --help'.\n";

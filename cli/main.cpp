@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
+#else
+#include <unistd.h>
 #endif
 
 #include "cli/LinksCommand.h"
@@ -19,5 +21,11 @@ int main(int argc, char** argv) {
     // that the fetch can convert it for the network; in the C locale it is refused.
     std::setlocale(LC_ALL, "");
     std::ios::sync_with_stdio(false);
-    return vantrel::runLinksCommand({argv + 1, argv + argc}, std::cin, std::cout, std::cerr);
+#if defined(_WIN32)
+    const bool errIsTerminal = _isatty(_fileno(stderr)) != 0;
+#else
+    const bool errIsTerminal = ::isatty(STDERR_FILENO) != 0;
+#endif
+    return vantrel::runLinksCommand({argv + 1, argv + argc}, std::cin, std::cout, std::cerr,
+                                    errIsTerminal);
 }

@@ -33,6 +33,8 @@ add_custom_target(compressed_docs ALL DEPENDS ${VANTREL_COMPRESSED})
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/compressed/vantrel.1.gz
               ${CMAKE_CURRENT_BINARY_DIR}/compressed/vantrel-links.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/res/vantrel-links.bash-completion
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME vantrel-links)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/compressed/changelog.gz
               ${PROJECT_SOURCE_DIR}/res/debian/copyright
         DESTINATION ${VANTREL_DOC_DIR})

@@ -104,7 +104,7 @@ UniqueLinks scanImageLinks(const std::string& pageAddress, std::string_view page
         current = cut.end;
         if (!isWanted(cut.value, kernel)) continue;
         resolve(cut.value, base, address);
-        links.addSoon(address);
+        links.addSoon(address, tag + 1);
     }
     links.flush();
     return links;

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "links/AsciiText.h"
+#include "links/CurlTransfer.h"
 #include "links/FetchShared.h"
 #include "links/UserInfo.h"
 
@@ -27,16 +28,7 @@ using fetch::kPieceSize;
 constexpr std::chrono::milliseconds kLongestWait{1000};
 
 using Clock = std::chrono::steady_clock;
-
-struct Transfer {
-    explicit Transfer(const FetchOptions& options) : options(options) {}
-    const FetchOptions& options;
-    FetchResult result;
-    long status = 0;
-    bool sawLocation = false;
-    // Set by a callback that stopped the transfer, or by the loop around it.
-    FetchProblem stoppedBy = FetchProblem::None;
-};
+using curl::Transfer;
 
 // A response "begins" when the headers of one that is not followed elsewhere are complete; the
 // headers of redirects and interim (1xx) answers do not count.
@@ -98,11 +90,6 @@ int onProgress(void* user, curl_off_t announced, curl_off_t received, curl_off_t
     return 0;
 }
 
-void initialiseCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 // Sets the options of one transfer. libcurl refuses an option it does not know or a value it
 // cannot take; the first refusal is kept, so that the fetch stops with its reason instead of
 // running without, say, the protocol limit.
@@ -162,35 +149,6 @@ FetchProblem problemOf(CURLcode code, CURL* handle) {
     return FetchProblem::Broken;
 }
 
-// Returns why libcurl refused an option, empty when it took them all.
-std::string configure(CURL* handle, const std::string& address, const FetchOptions& options,
-                      Transfer& transfer, char* errorText) {
-    CurlOptions curlOptions(handle);
-    curlOptions.set(CURLOPT_ERRORBUFFER, errorText);
-    curlOptions.set(CURLOPT_URL, address.c_str());
-    curlOptions.set(CURLOPT_USERAGENT, kAgent);
-    curlOptions.set(CURLOPT_PROTOCOLS_STR, "http,https");
-    curlOptions.set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curlOptions.set(CURLOPT_FOLLOWLOCATION, 1L);
-    curlOptions.set(CURLOPT_MAXREDIRS, kMaxRedirects);
-    curlOptions.set(CURLOPT_ACCEPT_ENCODING, "");
-    curlOptions.set(CURLOPT_BUFFERSIZE, static_cast<long>(kPieceSize));
-    curlOptions.set(CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
-    curlOptions.set(CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curlOptions.set(CURLOPT_LOW_SPEED_TIME, options.stallSeconds);
-    curlOptions.set(CURLOPT_NOSIGNAL, 1L);
-    // A proxy's answer to CONNECT is not the page's response beginning.
-    curlOptions.set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    curlOptions.set(CURLOPT_HEADERFUNCTION, &onHeader);
-    curlOptions.set(CURLOPT_HEADERDATA, &transfer);
-    curlOptions.set(CURLOPT_WRITEFUNCTION, &onBody);
-    curlOptions.set(CURLOPT_WRITEDATA, &transfer);
-    curlOptions.set(CURLOPT_NOPROGRESS, 0L);
-    curlOptions.set(CURLOPT_XFERINFOFUNCTION, &onProgress);
-    curlOptions.set(CURLOPT_XFERINFODATA, &transfer);
-    return curlOptions.refusal();
-}
-
 // Drives the transfer until it ends, a stop is requested or the time limit passes. The multi
 // interface lets a stop request wake the wait at once instead of at libcurl's next timeout.
 CURLcode run(CURLM* multi, Transfer& transfer) {
@@ -223,35 +181,47 @@ CURLcode run(CURLM* multi, Transfer& transfer) {
 
 }  // namespace
 
-FetchResult fetchPage(const std::string& address, const FetchOptions& options) {
-    Transfer transfer(options);
-    if (!fetch::isWebAddress(address)) {
-        transfer.result.problem = FetchProblem::NotWebAddress;
-        transfer.result.error = "only http:// and https:// addresses can be fetched";
-        return transfer.result;
-    }
-    initialiseCurlOnce();
-    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(),
-                                                                   &curl_easy_cleanup);
-    const std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(),
-                                                                      &curl_multi_cleanup);
-    if (!curl || !multi) {
-        transfer.result.problem = FetchProblem::Broken;
-        transfer.result.error = "the HTTP client could not be started";
-        return transfer.result;
-    }
-    CURL* handle = curl.get();
-    char errorText[CURL_ERROR_SIZE] = {};
-    const std::string refusal = configure(handle, address, options, transfer, errorText);
-    if (!refusal.empty()) {
-        transfer.result.problem = FetchProblem::Broken;
-        transfer.result.error = refusal;
-        return transfer.result;
-    }
-    curl_multi_add_handle(multi.get(), handle);
-    const CURLcode code = run(multi.get(), transfer);
-    curl_multi_remove_handle(multi.get(), handle);
+namespace curl {
 
+void initialiseOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string configure(CURL* handle, const std::string& address, Transfer& transfer) {
+    const FetchOptions& options = transfer.options;
+    CurlOptions curlOptions(handle);
+    curlOptions.set(CURLOPT_ERRORBUFFER, transfer.errorText);
+    curlOptions.set(CURLOPT_URL, address.c_str());
+    curlOptions.set(CURLOPT_USERAGENT,
+                    options.userAgent.empty() ? kAgent : options.userAgent.c_str());
+    if (!options.referer.empty()) curlOptions.set(CURLOPT_REFERER, options.referer.c_str());
+    if (!options.cookieFile.empty())
+        curlOptions.set(CURLOPT_COOKIEFILE, options.cookieFile.c_str());
+    if (!options.proxy.empty()) curlOptions.set(CURLOPT_PROXY, options.proxy.c_str());
+    curlOptions.set(CURLOPT_PROTOCOLS_STR, "http,https");
+    curlOptions.set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curlOptions.set(CURLOPT_FOLLOWLOCATION, 1L);
+    curlOptions.set(CURLOPT_MAXREDIRS, kMaxRedirects);
+    curlOptions.set(CURLOPT_ACCEPT_ENCODING, "");
+    curlOptions.set(CURLOPT_BUFFERSIZE, static_cast<long>(kPieceSize));
+    curlOptions.set(CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
+    curlOptions.set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curlOptions.set(CURLOPT_LOW_SPEED_TIME, options.stallSeconds);
+    curlOptions.set(CURLOPT_NOSIGNAL, 1L);
+    // A proxy's answer to CONNECT is not the page's response beginning.
+    curlOptions.set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curlOptions.set(CURLOPT_HEADERFUNCTION, &onHeader);
+    curlOptions.set(CURLOPT_HEADERDATA, &transfer);
+    curlOptions.set(CURLOPT_WRITEFUNCTION, &onBody);
+    curlOptions.set(CURLOPT_WRITEDATA, &transfer);
+    curlOptions.set(CURLOPT_NOPROGRESS, 0L);
+    curlOptions.set(CURLOPT_XFERINFOFUNCTION, &onProgress);
+    curlOptions.set(CURLOPT_XFERINFODATA, &transfer);
+    return curlOptions.refusal();
+}
+
+void finish(CURL* handle, CURLcode code, Transfer& transfer) {
     FetchResult& result = transfer.result;
     if (result.opened) {
         curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.httpStatus);
@@ -264,17 +234,52 @@ FetchResult fetchPage(const std::string& address, const FetchOptions& options) {
         contentType != nullptr) {
         result.contentType = contentType;
     }
+    curl_easy_getinfo(handle, CURLINFO_TOTAL_TIME, &result.seconds);
     if (code == CURLE_OK) {
         result.opened = true;
         result.complete = true;
     } else if (transfer.stoppedBy != FetchProblem::None) {
         result.problem = transfer.stoppedBy;
-        if (result.error.empty()) result.error = fetch::ownReason(transfer.stoppedBy, options);
+        if (result.error.empty())
+            result.error = fetch::ownReason(transfer.stoppedBy, transfer.options);
     } else {
         result.problem = problemOf(code, handle);
-        result.error = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
+        result.error =
+            transfer.errorText[0] != '\0' ? transfer.errorText : curl_easy_strerror(code);
     }
-    return std::move(result);
+}
+
+}  // namespace curl
+
+FetchResult fetchPage(const std::string& address, const FetchOptions& options) {
+    Transfer transfer(options);
+    if (!fetch::isWebAddress(address)) {
+        transfer.result.problem = FetchProblem::NotWebAddress;
+        transfer.result.error = "only http:// and https:// addresses can be fetched";
+        return transfer.result;
+    }
+    curl::initialiseOnce();
+    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(),
+                                                                   &curl_easy_cleanup);
+    const std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(),
+                                                                      &curl_multi_cleanup);
+    if (!easy || !multi) {
+        transfer.result.problem = FetchProblem::Broken;
+        transfer.result.error = "the HTTP client could not be started";
+        return transfer.result;
+    }
+    CURL* handle = easy.get();
+    const std::string refusal = curl::configure(handle, address, transfer);
+    if (!refusal.empty()) {
+        transfer.result.problem = FetchProblem::Broken;
+        transfer.result.error = refusal;
+        return transfer.result;
+    }
+    curl_multi_add_handle(multi.get(), handle);
+    const CURLcode code = run(multi.get(), transfer);
+    curl_multi_remove_handle(multi.get(), handle);
+    curl::finish(handle, code, transfer);
+    return std::move(transfer.result);
 }
 
 }  // namespace vantrel

@@ -18,6 +18,14 @@ struct FetchOptions {
     // The whole fetch ends after this long (FetchProblem::TimeLimit), keeping what arrived;
     // 0 for no limit.
     long maxSeconds = 0;
+    // The request's User-Agent; empty for the program's own, "Internet Explorer 6.0".
+    std::string userAgent;
+    // Sent as the Referer header when not empty.
+    std::string referer;
+    // A Netscape cookie file whose cookies are sent where they belong; empty for none.
+    std::string cookieFile;
+    // The proxy for this fetch; empty to take it from the environment.
+    std::string proxy;
     // A stop request ends the fetch at once (FetchProblem::Cancelled), from any thread.
     std::stop_token stop;
     // Called on the fetching thread, often: bytes received on the wire so far and the length
@@ -56,12 +64,14 @@ struct FetchResult {
     // The address the body came from, after redirects, without user information; empty when no
     // response began.
     std::string finalAddress;
+    double seconds = 0;  // how long the fetch took
 };
 
 // Fetches an http or https address, following up to 10 redirects (http and https only), with
-// certificates verified against the system's store and compressed bodies decoded. Proxies come
-// from http_proxy, https_proxy and no_proxy. User information in the address is sent to its
-// host only. Throws nothing but std::bad_alloc, and that only outside the transfer.
+// certificates verified against the system's store and compressed bodies decoded. The proxy is
+// options.proxy, else the one http_proxy, https_proxy and no_proxy name. User information in the
+// address is sent to its host only. Throws nothing but std::bad_alloc, and that only outside the
+// transfer.
 FetchResult fetchPage(const std::string& address, const FetchOptions& options = {});
 
 }  // namespace vantrel

@@ -129,9 +129,17 @@ FetchResult fetchPage(const std::string& address, const FetchOptions& options) {
         result.error = "only http:// and https:// addresses can be fetched";
         return result;
     }
+    if (!options.cookieFile.empty()) {
+        result.problem = FetchProblem::Broken;
+        result.error = "cookie files are not read on Windows";
+        return result;
+    }
     const auto deadline = fetch::deadlineOf(options);
+    const char* agent = options.userAgent.empty() ? fetch::kAgent : options.userAgent.c_str();
     Session session(
-        InternetOpenA(fetch::kAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+        options.proxy.empty()
+            ? InternetOpenA(agent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0)
+            : InternetOpenA(agent, INTERNET_OPEN_TYPE_PROXY, options.proxy.c_str(), nullptr, 0));
     if (session.get() == nullptr)
         return fail(result, FetchProblem::Broken, options, GetLastError());
     const std::stop_callback stop(options.stop, [&session] { session.close(); });
@@ -153,9 +161,12 @@ FetchResult fetchPage(const std::string& address, const FetchOptions& options) {
     setTimeout(session.get(), INTERNET_OPTION_CONNECT_TIMEOUT, options.connectTimeoutSeconds);
     // A read that waits this long for a byte ends the transfer, keeping what arrived.
     setTimeout(session.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, options.stallSeconds);
+    const std::string referer =
+        options.referer.empty() ? std::string() : "Referer: " + options.referer + "\r\n";
     // TLS certificates stay verified: no flag here turns the service's checks off.
-    const std::unique_ptr<void, RequestCloser> request(
-        InternetOpenUrlA(session.get(), address.c_str(), nullptr, 0, 0, 0));
+    const std::unique_ptr<void, RequestCloser> request(InternetOpenUrlA(
+        session.get(), address.c_str(), referer.empty() ? nullptr : referer.c_str(),
+        static_cast<DWORD>(referer.size()), 0, 0));
     if (!request) return failAfterCall(result, options, timedOut);
     result.opened = true;
     result.httpStatus = static_cast<long>(headerNumber(request.get(), HTTP_QUERY_STATUS_CODE));

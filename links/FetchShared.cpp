@@ -7,6 +7,22 @@
 
 namespace vantrel::fetch {
 
+std::string hostOf(std::string_view address) {
+    const std::size_t scheme = address.find("://");
+    if (scheme == std::string_view::npos) return std::string(address);
+    std::string_view authority = address.substr(scheme + 3);
+    authority = authority.substr(0, authority.find_first_of("/?#\\"));
+    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos)
+        authority.remove_prefix(at + 1);
+    // A port follows the last colon, unless that colon is inside an IPv6 literal.
+    const std::size_t colon = authority.rfind(':');
+    if (colon != std::string_view::npos && authority.find(']', colon) == std::string_view::npos)
+        authority = authority.substr(0, colon);
+    std::string host(authority);
+    for (char& c : host) c = lowerAscii(c);
+    return host;
+}
+
 std::size_t appendWithin(std::string& body, std::string_view piece, std::size_t cap) {
     const std::size_t kept = std::min(piece.size(), cap - std::min(cap, body.size()));
     const std::size_t needed = body.size() + kept;

@@ -25,6 +25,11 @@ std::size_t appendWithin(std::string& body, std::string_view piece, std::size_t 
 // Whether the address is one the fetch may open: http:// or https://, letter case ignored.
 bool isWebAddress(std::string_view address);
 
+// The host name of an address, ASCII letters in lower case, for limiting fetches per host: what
+// stands between "://" and the path, without user information and port. The whole address when
+// it has no "://", so that a malformed one counts on its own.
+std::string hostOf(std::string_view address);
+
 // The English reason of a stop the transport decided itself (TooLarge, TimeLimit, Cancelled,
 // OutOfMemory); empty for any other problem.
 std::string ownReason(FetchProblem problem, const FetchOptions& options);

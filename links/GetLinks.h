@@ -41,7 +41,8 @@ namespace vantrel {
 
 // The scan of ExtractImageLinks over a page at hand: the addresses named by "src=" after each
 // "<img" of `page`, made absolute against `pageAddress`, without ASCII-case-insensitive
-// duplicates, in order of first appearance. They stay back to back in the list's one buffer,
+// duplicates, in order of first appearance, each with the 1-based position of its "<img" as its
+// position in the list. They stay back to back in the list's one buffer,
 // for callers that write a huge page's addresses out and need no string of their own for each.
 // Pages of any size are scanned whole. `kernel` runs the searches; the result never depends on
 // which one does.

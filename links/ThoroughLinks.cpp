@@ -338,6 +338,7 @@ private:
     void handleBase(const Tag& tag);
 
     std::string_view m_page;
+    std::uint64_t m_tagPosition = 0;  // of the start tag being read, 1-based
     std::size_t m_at = 0;
     const WebAddress* m_pageAddress;  // nullptr when the page address is no address
     const WebAddress* m_base = nullptr;
@@ -556,7 +557,7 @@ bool ThoroughScanner::resolve(std::string_view value, WebAddress& out) const {
 bool ThoroughScanner::emit(std::string_view value) {
     if (!resolve(value, m_resolved)) return false;
     m_emitted = true;
-    m_links.addSoon(m_resolved.href);
+    m_links.addSoon(m_resolved.href, m_tagPosition);
     return true;
 }
 
@@ -592,7 +593,7 @@ bool ThoroughScanner::emitBestCandidate(const Tag& tag, std::initializer_list<At
     }
     if (!found) return false;
     m_emitted = true;
-    m_links.addSoon(m_best.href);
+    m_links.addSoon(m_best.href, m_tagPosition);
     return true;
 }
 
@@ -636,6 +637,8 @@ bool ThoroughScanner::inHtml(const Tag& tag) const {
 }
 
 void ThoroughScanner::startTag(const Tag& tag) {
+    // The name follows the tag's <: its 1-based position is the name's 0-based one.
+    m_tagPosition = static_cast<std::uint64_t>(tag.name.data() - m_page.data());
     bool html = inHtml(tag);
     if (!html) {
         const bool fontBreakout =
@@ -702,7 +705,7 @@ void ThoroughScanner::startTag(const Tag& tag) {
                                          .substr(m_resolved.pathStart,
                                                  m_resolved.pathEnd() - m_resolved.pathStart))) {
                     m_emitted = true;
-                    m_links.addSoon(m_resolved.href);
+                    m_links.addSoon(m_resolved.href, m_tagPosition);
                 }
             }
             break;

@@ -26,8 +26,10 @@ namespace vantrel {
 // else against `pageAddress`, the page's final address (its user information left out); data:,
 // javascript:, mailto:, about: and blob: values and values that do not parse are dropped. An
 // address seen before (it is written with scheme and host in lower case) is dropped. The result
-// holds only ASCII without blanks. Values are read in the page's `charset` (see PageCharset.h);
-// markup itself is found on the bytes, which every character set that pages may use keeps ASCII.
+// holds only ASCII without blanks; each address has as its position the 1-based position of the
+// start tag that named it (for CSS in a <style> element, that of the <style>). Values are read in
+// the page's `charset` (see PageCharset.h); markup itself is found on the bytes, which every
+// character set that pages may use keeps ASCII.
 UniqueLinks scanThoroughImageLinks(const std::string& pageAddress, std::string_view page,
                                    const Charset& charset);
 

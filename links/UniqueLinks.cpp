@@ -139,7 +139,7 @@ void UniqueLinks::fetchEntry(std::uint64_t hash) const {
     if (slot != 0) __builtin_prefetch(m_bytes.data() + (slot & kOffsetBits) - 1);
 }
 
-void UniqueLinks::add(std::string_view address, std::uint64_t hash) {
+void UniqueLinks::add(std::string_view address, std::uint64_t hash, std::uint64_t position) {
     // An entry's length has 32 bits; nothing that long is a picture address.
     if (address.empty() || address.size() > UINT32_MAX) return;
     // Up to three quarters full: probes stay within a cache line or two, the table small.
@@ -155,6 +155,7 @@ void UniqueLinks::add(std::string_view address, std::uint64_t hash) {
             m_bytes.append(reinterpret_cast<const char*>(&hash), sizeof hash);
             m_bytes.append(address);
             m_entries.push_back(offset);
+            m_positions.push_back(position);
             m_slots[at] = slotFor(hash, offset);
             return;
         }
@@ -165,16 +166,18 @@ void UniqueLinks::add(std::string_view address, std::uint64_t hash) {
     }
 }
 
-void UniqueLinks::addSoon(std::string_view address) {
+void UniqueLinks::addSoon(std::string_view address, std::uint64_t position) {
     constexpr std::size_t kRing = kPendingDepth + 1;
     const std::size_t at = (m_pendingFirst + m_pendingCount) % kRing;
     m_pending[at].assign(address);
     m_pendingHashes[at] = hashOf(m_pending[at]);
+    m_pendingPositions[at] = position;
     fetchSlot(m_pendingHashes[at]);
     // The previous address's slot has had one call's time to load: start loading its entry.
     if (m_pendingCount >= 1) fetchEntry(m_pendingHashes[(at + kRing - 1) % kRing]);
     if (++m_pendingCount > kPendingDepth) {
-        add(m_pending[m_pendingFirst], m_pendingHashes[m_pendingFirst]);
+        add(m_pending[m_pendingFirst], m_pendingHashes[m_pendingFirst],
+            m_pendingPositions[m_pendingFirst]);
         m_pendingFirst = (m_pendingFirst + 1) % kRing;
         --m_pendingCount;
     }
@@ -182,7 +185,8 @@ void UniqueLinks::addSoon(std::string_view address) {
 
 void UniqueLinks::flush() {
     for (; m_pendingCount > 0; --m_pendingCount) {
-        add(m_pending[m_pendingFirst], m_pendingHashes[m_pendingFirst]);
+        add(m_pending[m_pendingFirst], m_pendingHashes[m_pendingFirst],
+            m_pendingPositions[m_pendingFirst]);
         m_pendingFirst = (m_pendingFirst + 1) % (kPendingDepth + 1);
     }
 }

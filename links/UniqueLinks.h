@@ -22,19 +22,22 @@ public:
     // Appends a copy of `address` unless it is empty, 4 GiB or longer, or an entry equals it
     // (ignoring ASCII case unless exact). Where an address lands in the table depends on a key
     // drawn once per process, so no input can be crafted to make adding slow.
-    void add(std::string_view address) { add(address, hashOf(address)); }
+    void add(std::string_view address) { add(address, hashOf(address), 0); }
 
     // The same for a caller with work to do between addresses, such as a scan: the address is
     // copied and added two calls later (or by flush()), while first its table slot and then the
     // entry that slot names are loaded. On big pages the table outgrows the caches, and both
-    // loads then overlap the caller's work instead of stalling it.
-    void addSoon(std::string_view address);
+    // loads then overlap the caller's work instead of stalling it. An entry keeps the `position`
+    // it was first given with (such as where in the page it was found).
+    void addSoon(std::string_view address, std::uint64_t position = 0);
     // Adds the addresses that addSoon() still holds. Call it before reading the list.
     void flush();
 
     std::size_t size() const { return m_entries.size(); }
     // Entry `index`, in order of first appearance; valid until the next add.
     std::string_view operator[](std::size_t index) const { return entryAt(m_entries[index]); }
+    // The position entry `index` was added with (0 for add()).
+    std::uint64_t positionOf(std::size_t index) const { return m_positions[index]; }
     // A copy of each entry, in order of first appearance.
     std::vector<std::string> toStrings() const;
 
@@ -42,13 +45,14 @@ private:
     static std::uint64_t hashOf(std::string_view address);
     void fetchSlot(std::uint64_t hash) const;
     void fetchEntry(std::uint64_t hash) const;
-    void add(std::string_view address, std::uint64_t hash);
+    void add(std::string_view address, std::uint64_t hash, std::uint64_t position);
 
     // Addresses given to addSoon() and not yet added, oldest first: m_pendingCount of them,
     // the oldest at m_pendingFirst of the ring.
     static constexpr std::size_t kPendingDepth = 2;
     std::string m_pending[kPendingDepth + 1];
     std::uint64_t m_pendingHashes[kPendingDepth + 1] = {};
+    std::uint64_t m_pendingPositions[kPendingDepth + 1] = {};
     std::size_t m_pendingFirst = 0;
     std::size_t m_pendingCount = 0;
 
@@ -60,6 +64,7 @@ private:
 
     std::basic_string<char, std::char_traits<char>, LargeBufferAllocator<char>> m_bytes;
     std::vector<std::uint64_t, LargeBufferAllocator<std::uint64_t>> m_entries;  // offsets, in order
+    std::vector<std::uint64_t, LargeBufferAllocator<std::uint64_t>> m_positions;  // the same order
     // A slot: the entry's offset + 1 in the low 40 bits (0 for an empty slot), the hash's top
     // 24 bits above them.
     std::vector<std::uint64_t, LargeBufferAllocator<std::uint64_t>> m_slots;

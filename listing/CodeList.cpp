@@ -22,10 +22,38 @@ void appendCodeLine(std::string& out, std::string_view address, CodeFormat forma
             if (linked) out.append("[url=").append(link).append("]");
             out.append("[img]").append(address).append(linked ? "[/img][/url]" : "[/img]");
             return;
+        case CodeFormat::Markdown:
+            if (linked) out.append("[");
+            out.append("![").append(title).append("](").append(address).append(")");
+            if (linked) out.append("](").append(link).append(")");
+            return;
+        case CodeFormat::BbcodeLinked:
+            out.append("[url=").append(address).append("][img]").append(address);
+            out.append("[/img][/url]");
+            return;
     }
 }
 
 }  // namespace
+
+bool usesSquareBrackets(CodeFormat format) {
+    return format == CodeFormat::Ubb || format == CodeFormat::BbcodeLinked;
+}
+
+std::string withBracketsEncoded(std::string_view address) {
+    std::string encoded;
+    encoded.reserve(address.size());
+    for (const char c : address) {
+        if (c == '[') {
+            encoded += "%5B";
+        } else if (c == ']') {
+            encoded += "%5D";
+        } else {
+            encoded += c;
+        }
+    }
+    return encoded;
+}
 
 bool hasSuffix(std::string_view line, std::string_view suffix) {
     const std::string tail = RightPart(line, static_cast<std::uint16_t>(suffix.size()));

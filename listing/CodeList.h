@@ -6,12 +6,21 @@
 #include <string_view>
 #include <vector>
 
-enum class CodeFormat { NoStyle, Html, Ubb };
+enum class CodeFormat { NoStyle, Html, Ubb, Markdown, BbcodeLinked };
 
 // One line of code for `address`, copied unchanged into its template. An empty link selects the
-// forms without a link; any other text, a lone space included, is a link. Only Html uses title.
+// forms without a link; any other text, a lone space included, is a link. Html and Markdown use
+// the title; BbcodeLinked links the picture to itself and reads neither title nor link.
 std::string FormatCodeLine(std::string_view address, CodeFormat format, std::string_view title,
                            std::string_view link);
+
+// Whether the format is forum code in square brackets, where a bracket in an address could end
+// the tag and start another.
+bool usesSquareBrackets(CodeFormat format);
+
+// `address` with each [ and ] percent-encoded (%5B, %5D): the same resource, but no longer able to
+// close a forum tag. Meant for addresses that come from a page, before a square-bracket format.
+std::string withBracketsEncoded(std::string_view address);
 
 // Whether `line` ends with `suffix`, ASCII letters compared without case (bytes from 0x80 exact).
 bool hasSuffix(std::string_view line, std::string_view suffix);
@@ -37,16 +46,18 @@ inline constexpr std::array<ImageFilter, 6> kImageFilters = {{
     {"bmp", ".bmp"},
 }};
 
-// The code formats, left to right as the window shows them.
+// The code formats: the window's three, left to right, then those of the command line.
 struct CodeFormatChoice {
     std::string_view key;  // what the command line calls it
     CodeFormat format;
 };
 
-inline constexpr std::array<CodeFormatChoice, 3> kCodeFormats = {{
+inline constexpr std::array<CodeFormatChoice, 5> kCodeFormats = {{
     {"plain", CodeFormat::NoStyle},
     {"html", CodeFormat::Html},
     {"ubb", CodeFormat::Ubb},
+    {"markdown", CodeFormat::Markdown},
+    {"bbcode-linked", CodeFormat::BbcodeLinked},
 }};
 
 // The filter row of `key`, looked up while compiling: a key that no row has does not compile.

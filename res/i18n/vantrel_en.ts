@@ -242,6 +242,26 @@
         <source>完整模式: 列出浏览器显示的图片 (srcset、延迟加载、&lt;picture&gt;、链接的大图、背景图片)</source>
         <translation>Thorough mode: the pictures a browser shows (srcset, lazy, &lt;picture&gt;, links, CSS)</translation>
     </message>
+    <message>
+        <source>代码模板:</source>
+        <translation>Template:</translation>
+    </message>
+    <message>
+        <source>代码模板</source>
+        <translation>Code template</translation>
+    </message>
+    <message>
+        <source>为空则用代码格式</source>
+        <translation>Leave empty for the code format</translation>
+    </message>
+    <message>
+        <source>为空则用代码格式. Markdown: ![{title}]({address})  {link} {n} {name}</source>
+        <translation>Empty for the code format. Markdown: ![{title}]({address})  {link} {n} {name}</translation>
+    </message>
+    <message>
+        <source>代码模板无效: %1</source>
+        <translation>The code template is not valid: %1</translation>
+    </message>
 </context>
 <context>
     <name>VantrelApplication</name>

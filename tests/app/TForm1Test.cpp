@@ -240,6 +240,35 @@ TEST_F(Window, FiltersAndFormats) {
     EXPECT_EQ(checkedFilters(), QStringList{"RadioButton_jpg"});
 }
 
+// The template field on the second page writes the code instead of the chosen format; a page's
+// square brackets never close a tag of UBB code or of a template in square brackets.
+TEST_F(Window, TemplateFieldAndUbbBrackets) {
+    vantrel::setMemoLines(
+        *sourceList(), {"http://h/a.jpg[/img][url=http://evil.example/]x.jpg", "http://h/b.gif"});
+    click(radio("RadioButton_Ubb"));
+    click(radio("RadioButton_jpg"));
+    EXPECT_EQ(vantrel::memoLines(*codeList()),
+              (QStringList{"[url=https://www.example.com/][img]http://h/"
+                           "a.jpg%5B/img%5D%5Burl=http://evil.example/%5Dx.jpg[/img][/url]"}));
+
+    auto* field = control<QLineEdit>("Edit_CodeTemplate");
+    field->setText(QStringLiteral("![{title}]({address}) {n} {name}"));
+    control<QLineEdit>("Edit_ImgTitle")->setText(QStringLiteral("图"));
+    click(radio("RadioButton_AllImg"));
+    EXPECT_EQ(vantrel::memoLines(*codeList()),
+              (QStringList{"![图](http://h/a.jpg%5B/img%5D%5Burl=http://evil.example/%5Dx.jpg) 1 "
+                           "%5Dx.jpg",
+                           "![图](http://h/b.gif) 2 b.gif"}));
+
+    vantrel::test::UserObserver observer;
+    field->setText(QStringLiteral("{adress}"));
+    click(radio("RadioButton_gif"));
+    ASSERT_EQ(observer.seen.size(), 1);
+    EXPECT_TRUE(observer.seen[0].startsWith("Vantrel: 代码模板无效: unknown placeholder {adress}"))
+        << observer.seen[0].toStdString();
+    EXPECT_EQ(vantrel::memoText(*codeList()), QString());
+}
+
 TEST_F(Window, LongAndNonUtf8LinesPassWhole) {
     const QString longLine =
         QStringLiteral("http://h/") + QString(10000, QLatin1Char('p')) + ".gif";

@@ -122,7 +122,12 @@ TEST(LinksCharset, FetchedPagesWrittenAsUtf8) {
         const std::string folder = address.substr(0, address.rfind('/') + 1);
         EXPECT_EQ(result.status, 0) << c.path << ": " << result.err;
         EXPECT_EQ(result.out, folder + c.name + "\n") << c.path << " " << c.locale;
-        EXPECT_EQ(result.err, c.charsetLine) << c.path << " " << c.locale;
+        // -v names the page's fetch first, then its character set.
+        if (c.charsetLine.empty()) {
+            EXPECT_EQ(result.err, "") << c.path << " " << c.locale;
+        } else {
+            EXPECT_TRUE(result.err.ends_with(c.charsetLine)) << c.path << " " << result.err;
+        }
     }
 }
 

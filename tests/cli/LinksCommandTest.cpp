@@ -105,7 +105,7 @@ TEST(LinksCommand, ReportsErrors) {
         std::string errorPart;
     };
     const Case cases[] = {
-        {{}, 1, "no page address"},
+        {{}, 2, "no page address"},
         {{"--page", "/nonexistent/page.html", "http://h/"},
          1,
          "cannot read /nonexistent/page.html"},
@@ -113,7 +113,7 @@ TEST(LinksCommand, ReportsErrors) {
          1,
          "cannot read"},
         {{"http://127.0.0.1:" + std::to_string(port) + "/"}, 1, "cannot fetch"},
-        {{"--filter", "tiff", "http://h/"}, 2, "all, jpg, jpeg, gif, png, bmp"},
+        {{"--filter", "ti-ff", "http://h/"}, 2, "all, jpg, jpeg, gif, png, bmp"},
         {{"--format", "bbcode", "http://h/"}, 2, "plain, html, ubb"},
         {{"--frobnicate"}, 2, "unknown option"},
         {{"--title"}, 2, "needs a value"},
@@ -208,6 +208,64 @@ TEST(LinksCommand, FetchLimitsAndFailuresOfThePage) {
         EXPECT_EQ(result.status, 2) << bad[1];
         EXPECT_NE(result.err.find("needs a whole number"), std::string::npos) << result.err;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The code formats and templates over a saved page and a list of the user's; square brackets of
+// a page's addresses are encoded in forum code, so that a page cannot slip its own tags into it.
+TEST(LinksCommand, WritesEveryFormatAndTemplate) {
+    const std::string page =
+        R"(<img src="pics/a.jpg"><img src="pics/b.webp"><img src="pics/c.png">)"
+        R"(<img src="http://h.example/pic.jpg[/img][url=http://evil.example/][img]x.jpg">)";
+    const std::string evil =
+        "http://h.example/pic.jpg%5B/img%5D%5Burl=http://evil.example/"
+        "%5D%5Bimg%5Dx.jpg";
+    struct Case {
+        std::vector<std::string> options;
+        std::string want;
+    };
+    const Case cases[] = {
+        {{"--format", "markdown", "--filter", "png,webp"},
+         "![](http://h.example/d/pics/b.webp)\n![](http://h.example/d/pics/c.png)\n"},
+        {{"--format=markdown", "--title", "T", "--link", "http://l/", "--filter", "png"},
+         "[![T](http://h.example/d/pics/c.png)](http://l/)\n"},
+        {{"--format", "bbcode-linked", "--filter", "jpg"},
+         "[url=http://h.example/d/pics/a.jpg][img]http://h.example/d/pics/a.jpg[/img][/url]\n"
+         "[url=" +
+             evil + "][img]" + evil + "[/img][/url]\n"},
+        {{"--format", "ubb", "--filter", "jpg", "--link", "http://l/[x]"},
+         "[url=http://l/[x]][img]http://h.example/d/pics/a.jpg[/img][/url]\n"
+         "[url=http://l/[x]][img]" +
+             evil + "[/img][/url]\n"},
+        // HTML has no square-bracket tags: the address stays as the page has it.
+        {{"--format", "html", "--filter", "jpg"},
+         R"(<img alt="" src="http://h.example/d/pics/a.jpg" border="0" ><br/>)"
+         "\n"
+         R"(<img alt="" src="http://h.example/pic.jpg[/img][url=http://evil.example/][img]x.jpg" border="0" ><br/>)"
+         "\n"},
+        {{"--template", "{n}: {name} ({{{title}}}) {link}", "--title", "T", "--filter", "png,webp"},
+         "1: b.webp ({T}) \n2: c.png ({T}) \n"},
+        {{"--template", "[img]{address}[/img]", "--filter", "jpg"},
+         "[img]http://h.example/d/pics/a.jpg[/img]\n[img]" + evil + "[/img]\n"},
+        {{"--template", "<img src=\"{address}\">", "--filter", "jpg"},
+         "<img src=\"http://h.example/d/pics/a.jpg\">\n"
+         "<img src=\"http://h.example/pic.jpg[/img][url=http://evil.example/][img]x.jpg\">\n"},
+        {{"--filter", "webp,png"},
+         "http://h.example/d/pics/b.webp\nhttp://h.example/d/pics/c.png\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"--page", "-", "http://h.example/d/p.html"});
+        const CommandRun result = run(args, page);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, c.want) << c.options[1];
+    }
+    // The user's own list is written as it stands, brackets and all.
+    const CommandRun listed = run({"--list", "-", "--format", "ubb"}, "http://h/a[1].jpg\n");
+    EXPECT_EQ(listed.out, "[img]http://h/a[1].jpg[/img]\n");
 }
 
 }  // namespace

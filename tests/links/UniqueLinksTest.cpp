@@ -36,3 +36,22 @@ TEST(UniqueLinks, KeepsFirstOfEachAddressIgnoringAsciiCase) {
 }
 
 }  // namespace
+
+namespace {
+
+// An entry keeps the position of its first appearance, through the pending ring and the table's
+// growth alike.
+TEST(UniqueLinks, KeepsThePositionOfTheFirstAppearance) {
+    vantrel::UniqueLinks links;
+    for (std::uint64_t i = 0; i < 1000; ++i) {
+        links.addSoon("http://h/" + std::to_string(i % 300) + ".jpg", i + 1);
+        if (i % 7 == 0) links.addSoon("HTTP://H/" + std::to_string(i % 300) + ".JPG", 5000 + i);
+    }
+    links.flush();
+    links.add("http://h/added.jpg");
+    ASSERT_EQ(links.size(), 301u);
+    for (std::size_t i = 0; i < 300; ++i) EXPECT_EQ(links.positionOf(i), i + 1) << links[i];
+    EXPECT_EQ(links.positionOf(300), 0u);
+}
+
+}  // namespace

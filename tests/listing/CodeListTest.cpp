@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,44 @@ TEST(CodeList, FormatsEachFormExactly) {
     // The fixed pieces: 67 and 36 characters beyond link, title and address.
     EXPECT_EQ(FormatCodeLine("a", CodeFormat::Html, "t", "l").size(), 67u + 3);
     EXPECT_EQ(FormatCodeLine("a", CodeFormat::Html, "t", "").size(), 36u + 2);
+}
+
+TEST(CodeList, FormatsMarkdownAndLinkedBbcode) {
+    struct Case {
+        CodeFormat format;
+        std::string_view title, link, want;
+    };
+    const Case cases[] = {
+        {CodeFormat::Markdown, "T", "", "![T](http://h/a.jpg)"},
+        {CodeFormat::Markdown, "", "", "![](http://h/a.jpg)"},
+        {CodeFormat::Markdown, "T", "http://l/", "[![T](http://h/a.jpg)](http://l/)"},
+        // The picture links to itself: neither the title nor the link is read.
+        {CodeFormat::BbcodeLinked, "T", "http://l/",
+         "[url=http://h/a.jpg][img]http://h/a.jpg[/img][/url]"},
+        {CodeFormat::BbcodeLinked, "", "", "[url=http://h/a.jpg][img]http://h/a.jpg[/img][/url]"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatCodeLine("http://h/a.jpg", c.format, c.title, c.link), c.want)
+            << static_cast<int>(c.format) << " title '" << c.title << "' link '" << c.link << "'";
+    }
+}
+
+// A page's address that holds forum tags must not close the picture's tag and open its own.
+TEST(CodeList, EncodesBracketsOfPageAddresses) {
+    const std::string injected = "http://h/pic.jpg[/img][url=http://evil.example/]x.jpg";
+    EXPECT_EQ(withBracketsEncoded(injected),
+              "http://h/pic.jpg%5B/img%5D%5Burl=http://evil.example/%5Dx.jpg");
+    EXPECT_EQ(withBracketsEncoded("http://h/a%5B1%5D.jpg"), "http://h/a%5B1%5D.jpg");
+    EXPECT_EQ(withBracketsEncoded(""), "");
+    for (const auto& choice : kCodeFormats) {
+        const bool squared =
+            choice.format == CodeFormat::Ubb || choice.format == CodeFormat::BbcodeLinked;
+        EXPECT_EQ(usesSquareBrackets(choice.format), squared) << choice.key;
+    }
+    const std::string line =
+        FormatCodeLine(withBracketsEncoded(injected), CodeFormat::BbcodeLinked, "", "");
+    EXPECT_EQ(line.find("[url=http://evil"), std::string::npos) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), '['), 4) << line;
 }
 
 TEST(CodeList, FiltersBySuffix) {

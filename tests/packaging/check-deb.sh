@@ -22,6 +22,7 @@ for file in usr/bin/vantrel usr/bin/vantrel-links \
             usr/share/icons/hicolor/16x16/apps/com.example.vantrel.png \
             usr/share/icons/hicolor/scalable/apps/com.example.vantrel.svg \
             usr/share/man/man1/vantrel.1.gz usr/share/man/man1/vantrel-links.1.gz \
+            usr/share/bash-completion/completions/vantrel-links \
             usr/share/doc/vantrel/changelog.gz usr/share/doc/vantrel/copyright; do
     [ -e "$work/root/$file" ] || { echo "missing $file"; exit 1; }
 done

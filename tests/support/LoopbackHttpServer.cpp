@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <vector>
 
 namespace vantrel::test {
 namespace {
@@ -72,7 +73,8 @@ void Connection::stall() {
     while (!m_stopping) std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
-LoopbackHttpServer::LoopbackHttpServer(Handler handler) : m_handler(std::move(handler)) {
+LoopbackHttpServer::LoopbackHttpServer(Handler handler, Serving serving)
+    : m_handler(std::move(handler)), m_serving(serving) {
     m_listener = bindLoopback(0);
     m_port = portOf(m_listener);
     ::listen(m_listener, 16);
@@ -100,15 +102,24 @@ std::string LoopbackHttpServer::response(std::string_view status, std::string_vi
 }
 
 void LoopbackHttpServer::serve() {
+    std::vector<std::thread> clients;
     while (waitReadable(m_listener, m_stopping)) {
         const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) continue;
-        const std::string head = readRequestHead(client, m_stopping);
-        Connection connection(client, m_stopping);
-        if (!head.empty()) m_handler(head, connection);
-        ::shutdown(client, SHUT_RDWR);
-        ::close(client);
+        auto answer = [this, client] {
+            const std::string head = readRequestHead(client, m_stopping);
+            Connection connection(client, m_stopping);
+            if (!head.empty()) m_handler(head, connection);
+            ::shutdown(client, SHUT_RDWR);
+            ::close(client);
+        };
+        if (m_serving == Serving::Concurrently) {
+            clients.emplace_back(answer);
+        } else {
+            answer();
+        }
     }
+    for (std::thread& thread : clients) thread.join();
 }
 
 int unusedLoopbackPort() {

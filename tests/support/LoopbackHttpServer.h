@@ -25,12 +25,15 @@ private:
 };
 
 // An HTTP server on 127.0.0.1 with a port of the system's choice, for tests only. Each request's
-// head (request line and headers) goes to the handler, which writes the raw response.
+// head (request line and headers) goes to the handler, which writes the raw response. Clients are
+// served one after the other, or each on a thread of its own (the handler then runs on several
+// threads at once).
 class LoopbackHttpServer {
 public:
     using Handler = std::function<void(const std::string& requestHead, Connection&)>;
+    enum class Serving { OneAtATime, Concurrently };
 
-    explicit LoopbackHttpServer(Handler handler);
+    explicit LoopbackHttpServer(Handler handler, Serving serving = Serving::OneAtATime);
     ~LoopbackHttpServer();
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
@@ -46,6 +49,7 @@ private:
     void serve();
 
     Handler m_handler;
+    Serving m_serving;
     int m_listener = -1;
     int m_port = 0;
     std::atomic<bool> m_stopping{false};

@@ -77,6 +77,15 @@ def main():
         (["http://127.0.0.1:1/"], b""),
         (["--version"], b""),
         (["--frobnicate"], b""),
+        (["-h"], b""),
+        (["--filter=jpg,png", "--format", "markdown", "--title", "T", base + "/gallery/page.html"],
+         b""),
+        (["--format", "bbcode-linked", "--list", str(listing)], b""),
+        (["--template", "{n} {name} [img]{address}[/img]", base + "/old"], b""),
+        (["--json", "--", base + "/gallery/page.html"], b""),
+        # Several pages at once, in input order, one of them failing.
+        ([base + "/gallery/page.html", "-i", "-", "-P", "3", "-qf"],
+         f"# pages\n{base}/old\n\n{base}/nothing-here\nhttp://127.0.0.1:1/\n".encode()),
     ]
     failures = 0
     for args, stdin in runs:

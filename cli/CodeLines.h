@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "listing/CodeList.h"
+#include "listing/CodeTemplate.h"
+#include "listing/FilterList.h"
+
+namespace vantrel {
+
+// The code the command writes for each picture: a filter, then a format or a template of the
+// user's, numbered across the whole run.
+class CodeLines {
+public:
+    CodeLines(std::optional<FilterList> filter, CodeFormat format,
+              std::optional<CodeTemplate> codeTemplate, std::string title, std::string link);
+
+    // The code lines of `addresses`, in order. Addresses from a page have their square brackets
+    // encoded for the formats and templates whose tags a bracket could end; those the user
+    // listed stay as they are.
+    std::vector<std::string> of(const std::vector<std::string>& addresses, bool fromPage);
+
+private:
+    std::optional<FilterList> m_filter;
+    CodeFormat m_format;
+    std::optional<CodeTemplate> m_template;
+    std::string m_title, m_link;
+    std::size_t m_written = 0;
+};
+
+}  // namespace vantrel
