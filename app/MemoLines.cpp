@@ -35,8 +35,17 @@ void setMemoLines(QPlainTextEdit& memo, const QStringList& lines) {
     memo.setPlainText(text);
 }
 
+qsizetype memoLineCount(const QPlainTextEdit& memo) {
+    const QTextDocument& document = *memo.document();
+    return document.blockCount() - (document.lastBlock().length() == 1 ? 1 : 0);
+}
+
+// The document's raw text has a paragraph separator between blocks and nowhere else, since
+// inserting one starts a new block: one copy of the text, not a string per block.
 QString memoText(const QPlainTextEdit& memo) {
-    return blockTexts(memo).join(QLatin1String("\r\n"));
+    QString text = memo.document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
+    return text;
 }
 
 }  // namespace vantrel
