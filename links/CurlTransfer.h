@@ -25,6 +25,9 @@ struct Transfer {
 
 void initialiseOnce();
 
+// Why no transfer could be set up, such as a libcurl that could not be loaded.
+std::string startFailure();
+
 // Sets up `handle` to fetch `address` into `transfer`. Returns why libcurl refused an option,
 // empty when it took them all.
 std::string configure(CURL* handle, const std::string& address, Transfer& transfer);

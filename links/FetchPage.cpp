@@ -183,6 +183,11 @@ CURLcode run(CURLM* multi, Transfer& transfer) {
 
 namespace curl {
 
+std::string startFailure() {
+    return std::string("the HTTP client could not be started: ") +
+           curl_easy_strerror(CURLE_FAILED_INIT);
+}
+
 void initialiseOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -265,7 +270,7 @@ FetchResult fetchPage(const std::string& address, const FetchOptions& options) {
                                                                       &curl_multi_cleanup);
     if (!easy || !multi) {
         transfer.result.problem = FetchProblem::Broken;
-        transfer.result.error = "the HTTP client could not be started";
+        transfer.result.error = curl::startFailure();
         return transfer.result;
     }
     CURL* handle = easy.get();
