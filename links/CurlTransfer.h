@@ -18,6 +18,7 @@ struct Transfer {
     FetchResult result;
     long status = 0;
     bool sawLocation = false;
+    std::size_t announced = 0;  // the body length the server announced, 0 for none
     // Set by a callback that stopped the transfer, or by the loop around it.
     FetchProblem stoppedBy = FetchProblem::None;
     char errorText[CURL_ERROR_SIZE] = {};
