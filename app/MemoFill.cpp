@@ -5,6 +5,7 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 #include "app/ByteText.h"
@@ -16,12 +17,14 @@ namespace {
 // A slice's share of a turn of the event loop: well under the 100 ms at which a window feels
 // stuck, on a busy machine too.
 constexpr qint64 kSliceMs = 20;
-// Lines put in with one insertion, between two looks at the clock.
-constexpr std::size_t kLinesPerInsert = 512;
+// Lines put in with one insertion, between two looks at the clock: each insertion also costs
+// the document a copy of much of its text, so they are made as large as the slice allows.
+constexpr std::size_t kFewestPerInsert = 256, kMostPerInsert = 16384;
 
 }  // namespace
 
-MemoFill::MemoFill(QPlainTextEdit& memo) : QObject(&memo), m_memo(memo) {
+MemoFill::MemoFill(QPlainTextEdit& memo, Keep keep)
+    : QObject(&memo), m_memo(memo), m_keep(keep == Keep::Lines) {
     connect(memo.document(), &QTextDocument::contentsChanged, this, [this] {
         if (!m_putting) m_linesCurrent = false;
     });
@@ -34,6 +37,7 @@ void MemoFill::fill(std::vector<std::string> utf8Lines, std::function<void()> do
     m_next = 0;
     m_filling = true;
     m_started = false;
+    m_perInsert = kFewestPerInsert;
     m_done = std::move(done);
     ++m_generation;
     putSlice(kSliceMs);
@@ -66,7 +70,11 @@ void MemoFill::putSlice(qint64 budgetMs) {
     QElapsedTimer clock;
     clock.start();
     while (m_next < m_lines.size() && (budgetMs < 0 || clock.elapsed() < budgetMs)) {
-        put(std::min(m_lines.size(), m_next + kLinesPerInsert));
+        const qint64 start = clock.elapsed();
+        put(std::min(m_lines.size(), m_next + m_perInsert));
+        const qint64 took = clock.elapsed() - start;
+        if (took < kSliceMs / 4) m_perInsert = std::min(kMostPerInsert, 2 * m_perInsert);
+        if (took > kSliceMs / 2) m_perInsert = std::max(kFewestPerInsert, m_perInsert / 2);
     }
     if (m_next == m_lines.size()) {
         end();
@@ -103,6 +111,10 @@ void MemoFill::end() {
     if (!m_started) put(0);  // no lines: the memo is emptied all the same
     m_filling = false;
     m_memo.document()->setUndoRedoEnabled(true);
+    if (!m_keep) {
+        m_lines = {};
+        m_linesCurrent = false;
+    }
     if (auto done = std::exchange(m_done, nullptr)) done();
 }
 

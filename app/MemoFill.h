@@ -19,7 +19,10 @@ class MemoFill : public QObject {
     Q_OBJECT
 
 public:
-    explicit MemoFill(QPlainTextEdit& memo);
+    // With Keep::Nothing the lines are dropped once in, for a memo whose lines are read back
+    // rarely: lines() then reads them from the memo.
+    enum class Keep { Lines, Nothing };
+    explicit MemoFill(QPlainTextEdit& memo, Keep keep = Keep::Lines);
 
     // Replaces the memo's text with `utf8Lines`, each followed by a line break, stopping a fill
     // under way. `done` runs once all of them are in: before this returns when they fit in one
@@ -41,14 +44,16 @@ private:
     void end();
 
     QPlainTextEdit& m_memo;
+    bool m_keep;
     std::vector<std::string> m_lines;  // the fill's, then the memo's as last read
     bool m_linesCurrent = false;       // m_lines is what the memo holds (once a fill ends)
     bool m_putting = false;            // the memo's changes are this fill's own
     bool m_filling = false;
-    bool m_started = false;     // the first slice has replaced the memo's text
-    std::size_t m_next = 0;     // the first line not yet in
-    unsigned m_generation = 0;  // of the fill under way, so that a stopped one's turns do nothing
-    std::string m_slice;        // the bytes of the slice being put in, its buffer reused
+    bool m_started = false;       // the first slice has replaced the memo's text
+    std::size_t m_next = 0;       // the first line not yet in
+    std::size_t m_perInsert = 0;  // lines per insertion, as fast as the memo takes them
+    unsigned m_generation = 0;    // of the fill under way, so that a stopped one's turns do nothing
+    std::string m_slice;          // the bytes of the slice being put in, its buffer reused
     std::function<void()> m_done;
 };
 

@@ -43,8 +43,19 @@ qsizetype memoLineCount(const QPlainTextEdit& memo) {
 // The document's raw text has a paragraph separator between blocks and nowhere else, since
 // inserting one starts a new block: one copy of the text, not a string per block.
 QString memoText(const QPlainTextEdit& memo) {
-    QString text = memo.document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
+    const QString raw = memo.document()->toRawText();
+    const QStringView rest(raw);
+    const qsizetype breaks = rest.count(QChar::ParagraphSeparator);
+    QString text(raw.size() + breaks, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const QChar c : rest) {
+        if (c == QChar::ParagraphSeparator) {
+            *out++ = QLatin1Char('\r');
+            *out++ = QLatin1Char('\n');
+        } else {
+            *out++ = c;
+        }
+    }
     return text;
 }
 

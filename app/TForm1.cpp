@@ -127,7 +127,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TFo
     Form1 = this;
     m_ui->setupUi(this);
     m_sourceFill = new vantrel::MemoFill(*m_ui->Memo_ImgUrlList);
-    m_codeFill = new vantrel::MemoFill(*m_ui->Memo_ImgList);
+    m_codeFill = new vantrel::MemoFill(*m_ui->Memo_ImgList, vantrel::MemoFill::Keep::Nothing);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);

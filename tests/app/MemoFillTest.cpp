@@ -74,6 +74,13 @@ TEST(MemoFill, StopFinishAndEditsBetweenSlices) {
     QTest::qWait(50);
     expectHolds(memo, few);
 
+    // Lines not kept are read back all the same.
+    QPlainTextEdit other;
+    auto& dropping = *new vantrel::MemoFill(other, vantrel::MemoFill::Keep::Nothing);
+    dropping.fill(lines);
+    dropping.finish();
+    EXPECT_EQ(dropping.lines(), lines);
+
     // A change by the user is read back, not the kept lines.
     QTextCursor cursor(memo.document());
     cursor.insertText(QStringLiteral("\u56FEx\n"));
