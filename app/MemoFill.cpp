@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "app/ByteText.h"
@@ -20,6 +21,15 @@ constexpr qint64 kSliceMs = 20;
 // Lines put in with one insertion, between two looks at the clock: each insertion also costs
 // the document a copy of much of its text, so they are made as large as the slice allows.
 constexpr std::size_t kFewestPerInsert = 256, kMostPerInsert = 16384;
+
+// Whether the memo would break `bytes` at more places than its LF: at a CR and at the
+// paragraph and frame separators, which a text block cannot hold.
+bool breaksElsewhere(std::string_view bytes) {
+    for (const std::string_view mark : {"\r", "\xE2\x80\xA9", "\xEF\xB7\x90", "\xEF\xB7\x91"}) {
+        if (bytes.find(mark) != std::string_view::npos) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -92,6 +102,8 @@ void MemoFill::putSlice(qint64 budgetMs) {
 void MemoFill::put(std::size_t end) {
     m_slice.clear();
     for (std::size_t i = m_next; i < end; ++i) m_slice.append(m_lines[i]).push_back('\n');
+    // Lines the memo splits are read back from it as it holds them.
+    if (breaksElsewhere(m_slice)) m_linesCurrent = false;
     const QString text = textFromBytes(m_slice);
     m_putting = true;
     if (!m_started) {

@@ -85,6 +85,13 @@ TEST(MemoFill, StopFinishAndEditsBetweenSlices) {
     QTextCursor cursor(memo.document());
     cursor.insertText(QStringLiteral("\u56FEx\n"));
     EXPECT_EQ(fill.lines(), (std::vector<std::string>{"\xE5\x9B\xBEx", "a", "b"}));
+
+    // Lines the memo breaks at a CR or a paragraph separator are read back as it holds them.
+    fill.fill({"a\rb",
+               "c\xE2\x80\xA9"
+               "d",
+               "e\r"});
+    EXPECT_EQ(fill.lines(), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
 }
 
 }  // namespace
