@@ -52,7 +52,7 @@ private:
 
     // Addresses given to addSoon() and not yet added, oldest first: m_pendingCount of them,
     // the oldest at m_pendingFirst of the ring.
-    static constexpr std::size_t kPendingDepth = 8;
+    static constexpr std::size_t kPendingDepth = 4;
     std::string m_pending[kPendingDepth + 1];
     std::uint64_t m_pendingHashes[kPendingDepth + 1] = {};
     std::uint64_t m_pendingPositions[kPendingDepth + 1] = {};
