@@ -24,15 +24,14 @@ std::vector<std::string> bytesFromTexts(const QStringList& lines) {
     return bytes;
 }
 
-QStringList shownLinks(const UniqueLinks& links, const Charset& charset) {
+std::vector<std::string> shownLinks(const UniqueLinks& links, const Charset& charset) {
     TextDecoder decoder(charset);
     std::string scratch;
-    QStringList texts;
-    texts.reserve(static_cast<qsizetype>(links.size()));
-    for (std::size_t i = 0; i < links.size(); ++i) {
-        texts.append(textFromBytes(decoder.decode(links[i], scratch)));
-    }
-    return texts;
+    std::vector<std::string> lines;
+    lines.reserve(links.size());
+    for (std::size_t i = 0; i < links.size(); ++i)
+        lines.emplace_back(decoder.decode(links[i], scratch));
+    return lines;
 }
 
 }  // namespace vantrel

@@ -22,8 +22,8 @@ QStringList textsFromBytes(const std::vector<std::string>& lines);
 std::string bytesFromText(const QString& text);
 std::vector<std::string> bytesFromTexts(const QStringList& lines);
 
-// A scanned page's addresses as the window lists them: each decoded from `charset`, the page's
-// own character set, with U+FFFD for each byte that is no part of a character of it.
-QStringList shownLinks(const UniqueLinks& links, const Charset& charset);
+// A scanned page's addresses as the window lists them, as UTF-8: each decoded from `charset`,
+// the page's own character set, with U+FFFD for each byte that is no part of a character of it.
+std::vector<std::string> shownLinks(const UniqueLinks& links, const Charset& charset);
 
 }  // namespace vantrel

@@ -35,8 +35,28 @@ void setMemoLines(QPlainTextEdit& memo, const QStringList& lines) {
     memo.setPlainText(text);
 }
 
+qsizetype memoLineCount(const QPlainTextEdit& memo) {
+    const QTextDocument& document = *memo.document();
+    return document.blockCount() - (document.lastBlock().length() == 1 ? 1 : 0);
+}
+
+// The document's raw text has a paragraph separator between blocks and nowhere else, since
+// inserting one starts a new block: one copy of the text, not a string per block.
 QString memoText(const QPlainTextEdit& memo) {
-    return blockTexts(memo).join(QLatin1String("\r\n"));
+    const QString raw = memo.document()->toRawText();
+    const QStringView rest(raw);
+    const qsizetype breaks = rest.count(QChar::ParagraphSeparator);
+    QString text(raw.size() + breaks, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const QChar c : rest) {
+        if (c == QChar::ParagraphSeparator) {
+            *out++ = QLatin1Char('\r');
+            *out++ = QLatin1Char('\n');
+        } else {
+            *out++ = c;
+        }
+    }
+    return text;
 }
 
 }  // namespace vantrel

@@ -11,6 +11,9 @@ namespace vantrel {
 // line, "\n" one empty line, "" none. No line is cut.
 QStringList memoLines(const QPlainTextEdit& memo);
 
+// memoLines(memo).size(), without reading the lines.
+qsizetype memoLineCount(const QPlainTextEdit& memo);
+
 // Replaces the memo's text with `lines`, each followed by a line break.
 void setMemoLines(QPlainTextEdit& memo, const QStringList& lines);
 

@@ -26,6 +26,7 @@
 #include "VantrelSettings.h"
 #include "app/ByteText.h"
 #include "app/FetchStatus.h"
+#include "app/MemoFill.h"
 #include "app/MemoLines.h"
 #include "app/NotedLabel.h"
 #include "app/WindowFrame.h"
@@ -41,11 +42,11 @@ namespace vantrel {
 
 // What the fetching thread hands back: the page's addresses and how its fetch ended.
 struct FetchOutcome {
-    FetchResult result;          // without its body, which only the scan needs
-    QStringList links;           // decoded from the page's character set
-    PageCharset charset{};       // the set the page was read in
-    bool thorough = false;       // scanned in thorough mode
-    std::exception_ptr failure;  // anything else thrown, rethrown on the GUI thread
+    FetchResult result;              // without its body, which only the scan needs
+    std::vector<std::string> links;  // as UTF-8, decoded from the page's character set
+    PageCharset charset{};           // the set the page was read in
+    bool thorough = false;           // scanned in thorough mode
+    std::exception_ptr failure;      // anything else thrown, rethrown on the GUI thread
 };
 
 }  // namespace vantrel
@@ -125,6 +126,8 @@ constexpr FormatButton kFormatButtons[] = {
 TForm1::TForm1(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TForm1>()) {
     Form1 = this;
     m_ui->setupUi(this);
+    m_sourceFill = new vantrel::MemoFill(*m_ui->Memo_ImgUrlList);
+    m_codeFill = new vantrel::MemoFill(*m_ui->Memo_ImgList, vantrel::MemoFill::Keep::Nothing);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
@@ -353,6 +356,7 @@ void TForm1::Button1Click() {
         showMessage(tr("图片所在网页地址不可为空."));
         return;
     }
+    m_sourceFill->stop();
     m_ui->Memo_ImgUrlList->clear();
     m_charsetPanel->hide();
     setStatus(vantrel::FetchStatus::reading());
@@ -379,7 +383,7 @@ void TForm1::startFetch(const std::string& address) {
             auto outcome =
                 std::make_shared<vantrel::FetchOutcome>(fetchAndScan(address, options, thorough));
             QMetaObject::invokeMethod(
-                this, [this, outcome] { finishFetch(*outcome); }, Qt::QueuedConnection);
+                this, [this, outcome] { finishFetch(std::move(*outcome)); }, Qt::QueuedConnection);
         });
 }
 
@@ -391,26 +395,43 @@ void TForm1::cancelFetch() {
     if (!m_fetching) return;
     m_cancelled = true;
     m_fetchThread.request_stop();
+    // A page already read is still being listed: the list goes as the fetch would have.
+    if (m_sourceFill->filling()) {
+        m_sourceFill->stop();
+        m_ui->Memo_ImgUrlList->clear();
+        endFetch();
+        setStatus(vantrel::FetchStatus::cancelled());
+    }
 }
 
-void TForm1::finishFetch(const vantrel::FetchOutcome& outcome) {
+void TForm1::endFetch() {
     m_fetching = false;
     m_progressTimer->stop();
     m_cancelButton->hide();
     unsetCursor();
-    if (outcome.failure) std::rethrow_exception(outcome.failure);
+}
+
+// The fetch ends once the list is in: a long list goes in slices while the window stays
+// responsive, still cancellable.
+void TForm1::finishFetch(vantrel::FetchOutcome outcome) {
     const vantrel::FetchResult& result = outcome.result;
-    if (m_cancelled || result.problem == vantrel::FetchProblem::Cancelled) {
-        setStatus(vantrel::FetchStatus::cancelled());
-    } else if (!result.opened) {
-        setStatus(vantrel::FetchStatus::failed(result));
-    } else {
-        vantrel::setMemoLines(*m_ui->Memo_ImgUrlList, outcome.links);
-        const auto count = vantrel::memoLines(*m_ui->Memo_ImgUrlList).size();
-        setStatus(
-            vantrel::FetchStatus::done(count, result, m_fetchOptions.maxBytes, outcome.thorough));
-        showCharset(outcome.charset);
+    const bool cancelled = m_cancelled || result.problem == vantrel::FetchProblem::Cancelled;
+    if (outcome.failure || cancelled || !result.opened) {
+        endFetch();
+        if (outcome.failure) std::rethrow_exception(outcome.failure);
+        setStatus(cancelled ? vantrel::FetchStatus::cancelled()
+                            : vantrel::FetchStatus::failed(result));
+        return;
     }
+    m_progressTimer->stop();
+    m_sourceFill->fill(
+        std::move(outcome.links), [this, result = std::move(outcome.result),
+                                   charset = outcome.charset, thorough = outcome.thorough] {
+            endFetch();
+            setStatus(vantrel::FetchStatus::done(vantrel::memoLineCount(*m_ui->Memo_ImgUrlList),
+                                                 result, m_fetchOptions.maxBytes, thorough));
+            showCharset(charset);
+        });
 }
 void TForm1::showCharset(const vantrel::PageCharset& charset) {
     using enum vantrel::CharsetSource;
@@ -436,6 +457,8 @@ void TForm1::showCharset(const vantrel::PageCharset& charset) {
     m_charsetPanel->show();
 }
 
+bool TForm1::filling() const { return m_codeFill->filling(); }
+
 CodeFormat TForm1::chosenFormat() const {
     for (const auto& choice : kFormatButtons) {
         if (((*m_ui).*choice.button)->isChecked()) return choice.format;
@@ -444,26 +467,31 @@ CodeFormat TForm1::chosenFormat() const {
 }
 
 void TForm1::listWithFilter(const ImageFilter& filter) {
+    m_codeFill->stop();
     m_ui->Memo_ImgList->clear();
-    auto source = vantrel::bytesFromTexts(vantrel::memoLines(*m_ui->Memo_ImgUrlList));
+    // The whole source list, also while it is still going in; a copy only to encode it.
+    const std::vector<std::string>& kept = m_sourceFill->lines();
+    std::vector<std::string> encoded;
+    const auto source = [&](bool encodeBrackets) -> const std::vector<std::string>& {
+        if (!encodeBrackets) return kept;
+        encoded.reserve(kept.size());
+        for (const std::string& address : kept) encoded.push_back(withBracketsEncoded(address));
+        return encoded;
+    };
     const std::string title = vantrel::bytesFromText(m_ui->Edit_ImgTitle->text());
     const std::string link = vantrel::bytesFromText(m_ui->Edit_ImgUrl->text());
     const QString templateText = m_ui->Edit_CodeTemplate->text();
     std::vector<std::string> lines;
     if (templateText.isEmpty()) {
         // The list comes from a page: its brackets must not close a forum tag.
-        if (usesSquareBrackets(chosenFormat())) {
-            for (std::string& address : source) address = withBracketsEncoded(address);
-        }
-        lines = BuildCodeList(source, filter.suffix, chosenFormat(), title, link);
+        lines = BuildCodeList(source(usesSquareBrackets(chosenFormat())), filter.suffix,
+                              chosenFormat(), title, link);
     } else {
         try {
             const CodeTemplate codeTemplate(vantrel::bytesFromText(templateText));
-            if (codeTemplate.usesSquareBrackets()) {
-                for (std::string& address : source) address = withBracketsEncoded(address);
-            }
             for (const std::string& address :
-                 BuildCodeList(source, filter.suffix, CodeFormat::NoStyle, "", "")) {
+                 BuildCodeList(source(codeTemplate.usesSquareBrackets()), filter.suffix,
+                               CodeFormat::NoStyle, "", "")) {
                 lines.push_back(codeTemplate.format(address, title, link, lines.size() + 1));
             }
         } catch (const std::invalid_argument& error) {
@@ -471,7 +499,7 @@ void TForm1::listWithFilter(const ImageFilter& filter) {
             return;
         }
     }
-    vantrel::setMemoLines(*m_ui->Memo_ImgList, vantrel::textsFromBytes(lines));
+    m_codeFill->fill(std::move(lines));
 }
 
 void TForm1::switchFormat() {
@@ -481,6 +509,7 @@ void TForm1::switchFormat() {
         button->setChecked(false);
         button->setAutoExclusive(true);
     }
+    m_codeFill->stop();
     m_ui->Memo_ImgList->clear();
 }
 
@@ -495,6 +524,7 @@ void TForm1::RadioButton_HtmlClick() { switchFormat(); }
 void TForm1::RadioButton_UbbClick() { switchFormat(); }
 
 void TForm1::Button2Click() {
+    m_codeFill->finish();
     const QString text = vantrel::memoText(*m_ui->Memo_ImgList);
     if (text.isEmpty()) {
         showMessage(tr("没有信息可以复制！"));

@@ -25,6 +25,7 @@ class QToolButton;
 
 namespace vantrel {
 struct FetchOutcome;
+class MemoFill;
 struct PageCharset;
 }  // namespace vantrel
 
@@ -42,6 +43,8 @@ public:
 
     QString statusText() const { return m_statusPanel->text(); }
     bool fetching() const { return m_fetching; }
+    // A code list still going into its memo (a fetch's list counts as fetching).
+    bool filling() const;
     // Limits for the fetches that follow: by default none but the stall and connect limits.
     void setFetchOptions(const vantrel::FetchOptions& options) { m_fetchOptions = options; }
 
@@ -85,7 +88,8 @@ private:
     void showMessage(const QString& text);
     void startFetch(const std::string& address);
     void showFetchProgress();
-    void finishFetch(const vantrel::FetchOutcome& outcome);
+    void finishFetch(vantrel::FetchOutcome outcome);
+    void endFetch();
     void showCharset(const vantrel::PageCharset& charset);
 
     std::unique_ptr<Ui::TForm1> m_ui;
@@ -94,6 +98,8 @@ private:
     QTimer* m_progressTimer = nullptr;
     QLabel* m_charsetPanel = nullptr;
     FirstLineValidator m_firstLine;
+    vantrel::MemoFill* m_sourceFill = nullptr;  // of Memo_ImgUrlList, its child
+    vantrel::MemoFill* m_codeFill = nullptr;    // of Memo_ImgList, its child
     struct Placement {
         QPoint client;   // where the placement put the client area
         QMargins frame;  // the window manager's frame it reckoned with

@@ -145,6 +145,18 @@ void ExtractCrafted(benchmark::State& state, std::string (*make)(int)) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
 }
 
+// The scan against the page's size, 1 to 256 MB of the same markup: the cost should grow
+// linearly (the fit is printed as ScanScaling_BigO, its error as ScanScaling_RMS).
+void ScanScaling(benchmark::State& state) {
+    const std::string page =
+        vantrel::bench::makeSyntheticPage(static_cast<std::size_t>(state.range(0)) << 20);
+    std::size_t links = 0;
+    for (auto _ : state) links = scanDefault(vantrel::bench::kSyntheticPageAddress, page).size();
+    state.counters["links"] = static_cast<double>(links);
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+}
+
 BENCHMARK(Memchr)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PosTextFromAll, img, "<img")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PosTextFromAll, src, "src=")->Unit(benchmark::kMillisecond);
@@ -161,6 +173,11 @@ BENCHMARK_CAPTURE(ExtractCrafted, random, vantrel::bench::makeRandomPage)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(DetectCharsetSynthetic)->Unit(benchmark::kMillisecond);
 BENCHMARK(DecodeSyntheticLinks)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScanScaling)
+    ->RangeMultiplier(4)
+    ->Range(1, 256)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 
 namespace vantrel::bench {
 
-std::string makeSyntheticPage(std::size_t bytes) {
+std::string makeSyntheticPage(std::size_t bytes, bool distinct) {
     std::mt19937 random(42);
     const char* words[] = {"новости", "lorem", "ipsum", "Москва", "update", "photo", "события"};
     const char* kinds[] = {".jpg", ".png", ".gif", ".jpeg"};
@@ -14,8 +14,9 @@ std::string makeSyntheticPage(std::size_t bytes) {
     int picture = 0;
     while (page.size() < bytes) {
         // Every second picture repeats one seen before.
-        const int id =
-            (picture % 2 == 1) ? static_cast<int>(random() % (picture / 2 + 1)) : picture;
+        const int id = (!distinct && picture % 2 == 1)
+                           ? static_cast<int>(random() % (picture / 2 + 1))
+                           : picture;
         ++picture;
         const std::string word = words[random() % std::size(words)];
         const std::string name = "/img/" + std::to_string(id % 97) + "/pic" + std::to_string(id) +

@@ -217,17 +217,25 @@ void writeJsonLines(const Addresses& addresses, const std::optional<FilterList>&
     checkWritten(out);
 }
 
-// Each line decoded to UTF-8 by `decoder`, or as it is without one.
+// Each line decoded to UTF-8 by `decoder`, or as it is without one. The lines go out through a
+// buffer of their own: a stream call per line cost more than the scan.
 template <class Lines>
 void writeLines(const Lines& lines, std::ostream& out, TextDecoder* decoder = nullptr) {
-    std::string scratch;
+    constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
+    std::string scratch, buffer;
+    buffer.reserve(kBufferBytes + 4096);
+    const auto flushBuffer = [&] {
+        out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        checkWritten(out);
+        buffer.clear();
+    };
     for (std::size_t i = 0; i < lines.size(); ++i) {
         std::string_view line = lines[i];
         if (decoder != nullptr) line = decoder->decode(line, scratch);
-        out.write(line.data(), static_cast<std::streamsize>(line.size()));
-        out.put('\n');
-        checkWritten(out);
+        buffer.append(line).push_back('\n');
+        if (buffer.size() >= kBufferBytes) flushBuffer();
     }
+    flushBuffer();
     out.flush();
     checkWritten(out);
 }

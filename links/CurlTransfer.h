@@ -18,12 +18,16 @@ struct Transfer {
     FetchResult result;
     long status = 0;
     bool sawLocation = false;
+    std::size_t announced = 0;  // the body length the server announced, 0 for none
     // Set by a callback that stopped the transfer, or by the loop around it.
     FetchProblem stoppedBy = FetchProblem::None;
     char errorText[CURL_ERROR_SIZE] = {};
 };
 
 void initialiseOnce();
+
+// Why no transfer could be set up, such as a libcurl that could not be loaded.
+std::string startFailure();
 
 // Sets up `handle` to fetch `address` into `transfer`. Returns why libcurl refused an option,
 // empty when it took them all.

@@ -11,6 +11,7 @@ namespace vantrel {
 namespace {
 
 constexpr std::size_t kShortestValue = 9;
+constexpr std::size_t kPageBytesPerPicture = 512;
 
 bool isOpeningByte(char c) {
     switch (c) {
@@ -92,6 +93,9 @@ UniqueLinks scanImageLinks(const std::string& pageAddress, std::string_view page
     // The password of the page address must not end up in the code the user pastes elsewhere.
     const PageBase base = pageBaseOf(withoutUserInfo(pageAddress));
     UniqueLinks links;
+    // Sized from the page: a picture tag per few hundred bytes of markup is as dense as pages
+    // come in practice, and the rest is address space.
+    links.reserve(page.size() / kPageBytesPerPicture, page.size() / 4);
     std::string address;
     // Indexes, not PosTextFrom's int positions: a saved page may pass 2 GiB.
     std::size_t current = 0;

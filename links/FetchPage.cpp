@@ -42,8 +42,14 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
             std::from_chars(line.data() + space + 1, line.data() + line.size(), transfer.status);
         }
         transfer.sawLocation = false;
+        transfer.announced = 0;
     } else if (startsWithAsciiNoCase(line, "location:")) {
         transfer.sawLocation = true;
+    } else if (constexpr std::string_view name = "content-length:";
+               startsWithAsciiNoCase(line, name)) {
+        std::string_view value = line.substr(name.size());
+        while (value.starts_with(' ') || value.starts_with('\t')) value.remove_prefix(1);
+        std::from_chars(value.data(), value.data() + value.size(), transfer.announced);
     } else if (line == "\r\n" || line == "\n") {
         const bool interim = transfer.status >= 100 && transfer.status < 200;
         const bool redirect =
@@ -61,7 +67,8 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
     transfer.result.opened = true;
     std::size_t kept = 0;
     try {
-        kept = fetch::appendWithin(body, {data, length}, transfer.options.maxBytes);
+        kept = fetch::appendWithin(body, {data, length}, transfer.options.maxBytes,
+                                   transfer.announced);
     } catch (const std::bad_alloc&) {
         transfer.stoppedBy = FetchProblem::OutOfMemory;
         return 0;
@@ -183,6 +190,11 @@ CURLcode run(CURLM* multi, Transfer& transfer) {
 
 namespace curl {
 
+std::string startFailure() {
+    return std::string("the HTTP client could not be started: ") +
+           curl_easy_strerror(CURLE_FAILED_INIT);
+}
+
 void initialiseOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -265,7 +277,7 @@ FetchResult fetchPage(const std::string& address, const FetchOptions& options) {
                                                                       &curl_multi_cleanup);
     if (!easy || !multi) {
         transfer.result.problem = FetchProblem::Broken;
-        transfer.result.error = "the HTTP client could not be started";
+        transfer.result.error = curl::startFailure();
         return transfer.result;
     }
     CURL* handle = easy.get();

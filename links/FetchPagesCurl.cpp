@@ -130,7 +130,7 @@ private:
     void start(std::size_t index, std::string host) {
         Running& running = m_running.emplace_back(m_multi, index, host, m_options);
         running.easy = curl_easy_init();
-        std::string refusal = "the HTTP client could not be started";
+        std::string refusal = curl::startFailure();
         if (running.easy != nullptr)
             refusal = curl::configure(running.easy, m_addresses[index], running.transfer);
         if (refusal.empty()) {
@@ -196,7 +196,7 @@ void fetchPages(const std::vector<std::string>& addresses, const FetchOptions& o
         for (std::size_t i = 0; i < addresses.size(); ++i) {
             FetchResult result;
             result.problem = FetchProblem::Broken;
-            result.error = "the HTTP client could not be started";
+            result.error = curl::startFailure();
             done(i, result);
         }
         return;

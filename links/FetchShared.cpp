@@ -1,6 +1,11 @@
 #include "links/FetchShared.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
+#include <cstdint>
 
 #include "links/AsciiText.h"
 #include "links/GetLinks.h"
@@ -23,13 +28,39 @@ std::string hostOf(std::string_view address) {
     return host;
 }
 
-std::size_t appendWithin(std::string& body, std::string_view piece, std::size_t cap) {
+namespace {
+
+// Marks the whole 2 MiB pages inside `body`'s block for huge pages: filling a big page then
+// costs a page fault per 2 MiB instead of per 4 KiB.
+void adviseHugePages(std::string& body) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(body.data());
+    const std::uintptr_t end = begin + body.capacity();
+    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+    if (end >= first + kHugePage) {
+        ::madvise(reinterpret_cast<void*>(first), (end - first) & ~(kHugePage - 1), MADV_HUGEPAGE);
+    }
+#else
+    (void)body;
+#endif
+}
+
+}  // namespace
+
+std::size_t appendWithin(std::string& body, std::string_view piece, std::size_t cap,
+                         std::size_t expected) {
     const std::size_t kept = std::min(piece.size(), cap - std::min(cap, body.size()));
     const std::size_t needed = body.size() + kept;
     if (needed > body.capacity()) {
         std::size_t next = std::max(needed, body.capacity() * 2);
+        // A length announced by the server is only a hint: one that is far off costs address
+        // space, never touched memory, and a length beyond any real page is not believed.
+        constexpr std::size_t kLongestHint = std::size_t{1} << 30;
+        if (body.empty()) next = std::max(next, std::min({expected, cap, kLongestHint}));
         if (next > cap / 2) next = std::max(needed, cap);
         body.reserve(next);
+        adviseHugePages(body);
     }
     body.append(piece.data(), kept);
     return kept;

@@ -19,8 +19,11 @@ inline constexpr long kMaxRedirects = 10;
 // Appends as much of `piece` to `body` as keeps it within `cap` bytes and returns how much that
 // was. Grows by doubling up to half the cap, then straight to the cap: each move copies at most
 // half the cap, so the old and the new block together never hold more than the cap in touched
-// pages. Throws std::bad_alloc, leaving `body` as it was.
-std::size_t appendWithin(std::string& body, std::string_view piece, std::size_t cap);
+// pages. `expected`, the length the server announced (0 for none), is taken for the first block,
+// up to the cap: a page whose length is known then arrives without a move. Big blocks are backed
+// by huge pages where the system has them. Throws std::bad_alloc, leaving `body` as it was.
+std::size_t appendWithin(std::string& body, std::string_view piece, std::size_t cap,
+                         std::size_t expected = 0);
 
 // Whether the address is one the fetch may open: http:// or https://, letter case ignored.
 bool isWebAddress(std::string_view address);

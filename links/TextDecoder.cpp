@@ -92,26 +92,57 @@ void decodeUserDefined(std::string_view bytes, std::string& out) {
 
 }  // namespace
 
+namespace {
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// The first position from `at` that eight bytes at a time cannot vouch for: words of ASCII and
+// two-byte sequences, the text of most pages in Latin, Cyrillic or Greek script, are checked
+// as a whole, with bit 7 of each byte marking what it is. A sequence cut by a word's end is
+// carried into the next word.
+std::size_t skipAsciiAndTwoByteWords(const unsigned char* data, std::size_t size, std::size_t at) {
+    std::uint64_t carried = 0;  // bit 7 of byte 0: a continuation byte is due there
+    for (; at + 8 <= size; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + at, 8);
+        const std::uint64_t high = word & kHighBits;
+        if ((high | carried) == 0) continue;
+        const std::uint64_t bit6 = (word << 1) & kHighBits;
+        const std::uint64_t bit5 = (word << 2) & kHighBits;
+        const std::uint64_t continuation = high & ~bit6;  // 10xxxxxx
+        const std::uint64_t lead = high & bit6 & ~bit5;   // 110xxxxx
+        // C0 and C1 lead overlong forms: nothing in their bits 1 to 4.
+        const std::uint64_t middle = word & 0x1E1E1E1E1E1E1E1Eull;
+        const std::uint64_t nonZeroMiddle = (middle + 0x7F7F7F7F7F7F7F7Full) & kHighBits;
+        const bool other = (high & bit6 & bit5) != 0 || (lead & ~nonZeroMiddle) != 0;
+        if (other || continuation != ((lead << 8) | carried)) break;
+        carried = (lead >> 56) & 0x80;
+    }
+    return carried != 0 ? at - 1 : at;  // back to a lead still waiting for its byte
+}
+
+}  // namespace
+
 bool isValidUtf8(std::string_view bytes, bool allowCutEnd) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t i = 0;
     while (i < bytes.size()) {
-        // Most of a page is ASCII: step over it eight bytes at a time.
-        while (i + 8 <= bytes.size()) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes.data() + i, 8);
-            if (word & 0x8080808080808080ull) break;
-            i += 8;
+        i = skipAsciiAndTwoByteWords(data, bytes.size(), i);
+        // One sequence at a time up to the next ASCII or two-byte one: runs of CJK text, what
+        // no word could vouch for, and the last few bytes.
+        for (;;) {
+            if (i == bytes.size()) return true;
+            const std::string_view rest = bytes.substr(i);
+            const int length = utf8SequenceAt(rest);
+            if (length < 0) {
+                const unsigned char lead = data[i];
+                const bool cut = lead >= 0xC2 && lead <= 0xF4 &&
+                                 static_cast<std::size_t>(-length) == rest.size();
+                return allowCutEnd && cut;
+            }
+            i += static_cast<std::size_t>(length);
+            if (length < 3 && i + 8 <= bytes.size()) break;
         }
-        if (i == bytes.size()) break;
-        const std::string_view rest = bytes.substr(i);
-        const int length = utf8SequenceAt(rest);
-        if (length < 0) {
-            const auto lead = static_cast<unsigned char>(rest[0]);
-            const bool cut =
-                lead >= 0xC2 && lead <= 0xF4 && static_cast<std::size_t>(-length) == rest.size();
-            return allowCutEnd && cut;
-        }
-        i += static_cast<std::size_t>(length);
     }
     return true;
 }

@@ -198,6 +198,14 @@ std::vector<std::string> UniqueLinks::toStrings() const {
     return links;
 }
 
+void UniqueLinks::reserve(std::size_t count, std::size_t bytes) {
+    m_bytes.reserve(bytes + count * kEntryHeader);
+    m_entries.reserve(count);
+    std::size_t slots = 64;
+    while (4 * count > 3 * slots) slots *= 2;
+    if (slots > m_slots.size() && m_entries.empty()) m_slots.assign(slots, 0);
+}
+
 void UniqueLinks::grow() {
     // Each entry keeps its hash, so growing hashes nothing again and reads the entries in order.
     m_slots.assign(m_slots.empty() ? 64 : 2 * m_slots.size(), 0);

@@ -32,6 +32,9 @@ public:
     void addSoon(std::string_view address, std::uint64_t position = 0);
     // Adds the addresses that addSoon() still holds. Call it before reading the list.
     void flush();
+    // Room for about `count` entries of `bytes` in all, so that the list grows without copying
+    // or rehashing up to there. Untouched room costs address space only.
+    void reserve(std::size_t count, std::size_t bytes);
 
     std::size_t size() const { return m_entries.size(); }
     // Entry `index`, in order of first appearance; valid until the next add.
@@ -49,7 +52,7 @@ private:
 
     // Addresses given to addSoon() and not yet added, oldest first: m_pendingCount of them,
     // the oldest at m_pendingFirst of the ring.
-    static constexpr std::size_t kPendingDepth = 2;
+    static constexpr std::size_t kPendingDepth = 4;
     std::string m_pending[kPendingDepth + 1];
     std::uint64_t m_pendingHashes[kPendingDepth + 1] = {};
     std::uint64_t m_pendingPositions[kPendingDepth + 1] = {};

@@ -26,8 +26,8 @@ TEST(ByteText, AddressesDecodedFromTheirPageRoundTripAsUtf8) {
          {QStringLiteral("http://h/d/\u00E9t\u00E9-photo.jpg")}},
     };
     for (const auto& c : cases) {
-        const QStringList shown = vantrel::shownLinks(
-            vantrel::scanImageLinks("http://h/d/", c.page), vantrel::charsetNamed(c.charset));
+        const QStringList shown = vantrel::textsFromBytes(vantrel::shownLinks(
+            vantrel::scanImageLinks("http://h/d/", c.page), vantrel::charsetNamed(c.charset)));
         EXPECT_EQ(shown, c.want) << c.page;
         EXPECT_EQ(vantrel::textsFromBytes(vantrel::bytesFromTexts(shown)), shown) << c.page;
     }

@@ -417,6 +417,39 @@ TEST_F(Window, SlowFetchShowsProgressAndCanBeCancelled) {
     }
 }
 
+// A big page is listed in slices while the window keeps running: the count comes once every line
+// is in, and a cancel while they go in leaves the list empty, as a cancelled fetch does.
+TEST_F(Window, BigPageListsInSlicesAndCanBeCancelledMeanwhile) {
+    std::string page;
+    constexpr int kPictures = 150000;
+    for (int i = 1; i <= kPictures; ++i) page += "<img src=\"/pic/" + std::to_string(i) + ".gif\">";
+    vantrel::test::LoopbackHttpServer server([&](const std::string&, vantrel::test::Connection& c) {
+        c.send(vantrel::test::LoopbackHttpServer::response("200 OK", page));
+    });
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(5);
+    fetch(server.url("/page.html"));
+    EXPECT_EQ(m_form->statusText(), QStringLiteral("读取完成. 连接总数: %1").arg(kPictures));
+    EXPECT_EQ(vantrel::memoLineCount(*sourceList()), kPictures);
+    EXPECT_EQ(vantrel::memoLines(*sourceList()).last(),
+              QString::fromStdString(server.url("/pic/" + std::to_string(kPictures) + ".gif")));
+    EXPECT_GT(ticks, 3);  // the GUI thread ran its timer while the list went in
+
+    startFetch(server.url("/page.html"));
+    if (!QTest::qWaitFor([&] { return !sourceList()->document()->isEmpty(); }, 20000) ||
+        !m_form->fetching()) {
+        GTEST_SKIP() << "the list went in before a cancel could be seen";
+    }
+    QTest::keyClick(m_form.get(), Qt::Key_Escape);
+    EXPECT_FALSE(m_form->fetching());
+    EXPECT_EQ(m_form->statusText(), QStringLiteral("已取消"));
+    EXPECT_TRUE(sourceList()->toPlainText().isEmpty());
+    QTest::qWait(100);
+    EXPECT_TRUE(sourceList()->toPlainText().isEmpty());
+}
+
 // Closing the window during a fetch ends it at once; the time is reported, not judged.
 TEST_F(Window, ExitDuringFetchEndsAtOnce) {
     vantrel::test::LoopbackHttpServer server([&](const std::string&, vantrel::test::Connection& c) {

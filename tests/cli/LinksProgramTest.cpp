@@ -179,3 +179,28 @@ TEST_F(LinksProgram, FetchesNonAsciiHostNames) {
 }
 
 }  // namespace
+
+// libcurl and what it pulls in are loaded only by a run that fetches: a saved page, a list or
+// --version start without them. The dynamic loader's own report (glibc's LD_DEBUG) tells.
+TEST_F(LinksProgram, LoadsTheHttpClientOnlyToFetch) {
+    vantrel::test::LoopbackHttpServer server([](const std::string&, vantrel::test::Connection& c) {
+        c.send(vantrel::test::LoopbackHttpServer::response("200 OK", R"(<img src="/p/pic.jpg">)"));
+    });
+    struct Case {
+        std::vector<std::string> args;
+        bool fetches;
+    };
+    const Case cases[] = {
+        {{"--page", (m_dir / "one.html").string(), "http://h.example/"}, false},
+        {{"--list", (m_dir / "one.html").string()}, false},
+        {{"--version"}, false},
+        {{server.url("/page.html")}, true},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = runProgram(c.args, ::open("/dev/null", O_WRONLY), m_dir / "err.txt",
+                                          {"LD_DEBUG=libs", "no_proxy=127.0.0.1"});
+        EXPECT_TRUE(WIFEXITED(run.waitStatus) && WEXITSTATUS(run.waitStatus) == 0) << c.args[0];
+        if (run.err.find("libc.so") == std::string::npos) GTEST_SKIP() << "no LD_DEBUG report";
+        EXPECT_EQ(run.err.find("libcurl") != std::string::npos, c.fetches) << c.args[0];
+    }
+}

@@ -68,6 +68,32 @@ TEST(FetchLimits, BodyOfExactlyTheCapIsWhole) {
     EXPECT_EQ(result.body, body);
 }
 
+// The length a server announces sizes the body's first block, never past the cap: a length that
+// lies changes nothing that is kept and reserves no more than the cap allows.
+TEST(FetchLimits, AnnouncedLengthIsOnlyAHintWithinTheCap) {
+    FetchOptions options;
+    options.maxBytes = kCap;
+    struct Case {
+        const char* announced;
+        std::size_t sent;
+        bool complete;
+    };
+    const Case cases[] = {{"5000", 5000, true}, {"1099511627776", 3000, false}};
+    for (const auto& c : cases) {
+        const std::string body(c.sent, 'x');
+        const FetchResult result = fetchFrom(
+            [&](Connection& connection) {
+                connection.send(std::string("HTTP/1.1 200 OK\r\nContent-Length: ") + c.announced +
+                                "\r\nConnection: close\r\n\r\n" + body);
+            },
+            options);
+        EXPECT_TRUE(result.opened) << c.announced;
+        EXPECT_EQ(result.complete, c.complete) << c.announced << ": " << result.error;
+        EXPECT_EQ(result.body, body) << c.announced;
+        EXPECT_LE(result.body.capacity(), kCap) << c.announced;
+    }
+}
+
 TEST(FetchLimits, TimeLimitEndsADripKeepingWhatArrived) {
     FetchOptions options;
     options.maxSeconds = 1;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <string>
 #include <string_view>
 
@@ -211,6 +213,57 @@ TEST(TextDecoder, Utf8Validity) {
     for (const auto& c : cases) {
         EXPECT_EQ(vantrel::isValidUtf8(c.bytes), c.valid) << c.bytes;
         EXPECT_EQ(vantrel::isValidUtf8(c.bytes, true), c.validIfCut) << c.bytes;
+    }
+}
+
+// The validity of each sequence by the table of well-formed UTF-8 (Unicode 3.9, table 3-7); cut
+// at the end counts as valid with `allowCutEnd` when what is there could still begin one.
+bool referenceUtf8Validity(std::string_view bytes, bool allowCutEnd) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
+        const unsigned char lead = byte(i);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        int length = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+        if (lead >= 0xE0 && lead <= 0xEF) length = 3;
+        if (lead >= 0xF0 && lead <= 0xF4) length = 4;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+        if (length == 0) return false;
+        for (int k = 1; k < length; ++k) {
+            if (i + k >= bytes.size()) return allowCutEnd;
+            const unsigned char next = byte(i + k);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// Pages mixing ASCII runs of every length with two-, three- and four-byte characters and stray
+// bytes, so that every kind of sequence meets every position within an eight-byte word.
+TEST(TextDecoder, Utf8ValidityMatchesTheTableAtEveryOffset) {
+    const std::string_view pieces[] = {
+        "a",        "abcdefg",      "<img src=",        "\xD0\xBC", "\xC2\x80",
+        "\xDF\xBF", "\xE5\x9B\xBE", "\xF0\x9F\x98\x80", "\xC0",     "\xD0",
+        "\x80",     "\xED\xA0\x80", "\xE0\x9F\xBF",     "\xF4\x90", "\xFF",
+        "\xE5\x9B"};
+    std::mt19937 random(7);
+    for (int round = 0; round < 20000; ++round) {
+        std::string bytes;
+        const int count = static_cast<int>(random() % 12);
+        for (int k = 0; k < count; ++k) bytes += pieces[random() % std::size(pieces)];
+        for (const bool cut : {false, true}) {
+            ASSERT_EQ(vantrel::isValidUtf8(bytes, cut), referenceUtf8Validity(bytes, cut))
+                << testing::PrintToString(bytes) << " cut " << cut;
+        }
     }
 }
 
