@@ -29,6 +29,7 @@
 #include "app/MemoFill.h"
 #include "app/MemoLines.h"
 #include "app/NotedLabel.h"
+#include "app/PreviewPage.h"
 #include "app/WindowFrame.h"
 #include "links/GetLinks.h"
 #include "links/PageCharset.h"
@@ -165,6 +166,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TFo
     connect(m_progressTimer, &QTimer::timeout, this, &TForm1::showFetchProgress);
 
     fillPages();
+    m_preview = new vantrel::PreviewPage(*m_ui->Memo_ImgUrlList, [this] { rebuildCodeList(); },
+                                         m_ui->PageControl1);
+    m_ui->PageControl1->addTab(m_preview, tr("预览"));
     setUpFields();
     applySettings();
     placeNotes();
@@ -391,8 +395,13 @@ void TForm1::showFetchProgress() {
     setStatus(vantrel::FetchStatus::reading(m_received, m_announced));
 }
 
+void TForm1::setFetchOptions(const vantrel::FetchOptions& options) {
+    m_fetchOptions = options;
+    m_preview->setFetchOptions(options);
+}
+
 void TForm1::cancelFetch() {
-    if (!m_fetching) return;
+    if (!m_fetching) return m_preview->cancelPreview();
     m_cancelled = true;
     m_fetchThread.request_stop();
     // A page already read is still being listed: the list goes as the fetch would have.
@@ -500,6 +509,13 @@ void TForm1::listWithFilter(const ImageFilter& filter) {
         }
     }
     m_codeFill->fill(std::move(lines));
+}
+
+// After the preview rewrote the source list: the code list as the chosen filter builds it.
+void TForm1::rebuildCodeList() {
+    for (const auto& choice : kFilterButtons) {
+        if (((*m_ui).*choice.button)->isChecked()) (this->*choice.handler)();
+    }
 }
 
 void TForm1::switchFormat() {

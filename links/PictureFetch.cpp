@@ -147,9 +147,11 @@ bool configure(Transfer& transfer, const std::string& address, const std::string
     set(CURLOPT_LOW_SPEED_TIME, options.stallSeconds);
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    // Several pictures from one server share one connection where it speaks HTTP/2.
+    // Several pictures from one server share one connection where it speaks HTTP/2, which
+    // only TLS can offer here: waiting to learn that of a plain http:// server would fetch
+    // its pictures one after the other.
     set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
-    set(CURLOPT_PIPEWAIT, 1L);
+    if (startsWithAsciiNoCase(address, "https:")) set(CURLOPT_PIPEWAIT, 1L);
     if (!referer.empty()) set(CURLOPT_REFERER, referer.c_str());
     set(CURLOPT_HEADERFUNCTION, &onHeader);
     set(CURLOPT_HEADERDATA, &transfer);
@@ -392,25 +394,47 @@ void fetchPictures(const std::vector<std::string>& addresses, const PictureFetch
     fetcher.run();
 }
 
-std::string pictureProblem(const PictureOutcome& outcome) {
+PictureFailure pictureFailure(const PictureOutcome& outcome) {
     const FetchResult& fetch = outcome.fetch;
-    if (!fetch.opened) return fetch.error;
-    if (fetch.httpStatus >= 400) return "HTTP " + std::to_string(fetch.httpStatus);
+    if (fetch.problem == FetchProblem::Cancelled) return PictureFailure::Cancelled;
+    if (fetch.problem == FetchProblem::TimeLimit || fetch.problem == FetchProblem::TimedOut)
+        return PictureFailure::TimedOut;
+    if (!fetch.opened) return PictureFailure::Unreachable;
+    if (fetch.httpStatus >= 400) return PictureFailure::HttpStatus;
     switch (fetch.problem) {
         case FetchProblem::None:
             break;
         case FetchProblem::TooLarge:
-            return "larger than " + std::to_string(fetch.body.size()) + " bytes";
-        case FetchProblem::TimeLimit:
-        case FetchProblem::TimedOut:
-            return "timed out";
+            return PictureFailure::TooLarge;
         default:
-            return fetch.error;
+            return PictureFailure::Broken;
     }
     if (outcome.header.type == PictureType::Unknown &&
         !startsWithAsciiNoCase(fetch.contentType, "image/"))
-        return fetch.contentType.empty() ? "not a picture" : "not a picture (" + fetch.contentType + ")";
-    return {};
+        return PictureFailure::NotPicture;
+    return PictureFailure::None;
+}
+
+std::string pictureProblem(const PictureOutcome& outcome) {
+    const FetchResult& fetch = outcome.fetch;
+    switch (pictureFailure(outcome)) {
+        case PictureFailure::None:
+            return {};
+        case PictureFailure::HttpStatus:
+            return "HTTP " + std::to_string(fetch.httpStatus);
+        case PictureFailure::TooLarge:
+            return "larger than " + std::to_string(fetch.body.size()) + " bytes";
+        case PictureFailure::TimedOut:
+            return "timed out";
+        case PictureFailure::NotPicture:
+            return fetch.contentType.empty() ? "not a picture"
+                                             : "not a picture (" + fetch.contentType + ")";
+        case PictureFailure::Cancelled:
+        case PictureFailure::Unreachable:
+        case PictureFailure::Broken:
+            break;
+    }
+    return fetch.error;
 }
 
 }  // namespace vantrel

@@ -110,13 +110,19 @@ TEST(PictureFetch, StopReportsTheRestAsCancelledAtOnce) {
     std::stop_source stop;
     PictureFetchOptions options;
     options.fetch.stop = stop.get_token();
+    options.transfersPerHost = 6;
+    int mostAtOnce = 0;
     std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Stopped once a host's share runs at once, or after a generous while.
+        for (int i = 0; i < 1000 && server.slowClients() < 6; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        mostAtOnce = server.slowClients();
         stop.request_stop();
     });
     const auto started = std::chrono::steady_clock::now();
     const auto outcomes = fetchAll(addresses, options);
     stopper.join();
+    EXPECT_EQ(mostAtOnce, 6) << "a host's pictures came one after the other";
     // Generous: the slow pictures would never end without the stop.
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
     for (std::size_t i = 0; i < 40; ++i)

@@ -69,7 +69,9 @@ void PictureServer::answer(const std::string& head, Connection& connection) {
             "200 OK", "<html><body>Please log in</body></html>", "Content-Type: text/html\r\n"));
     } else if (kind == "/slow") {
         connection.send("HTTP/1.1 200 OK\r\n" + typeHeader + "Content-Length: 100000\r\n\r\n");
-        connection.stall();
+        ++m_slowClients;
+        connection.stallWhileClientStays();
+        --m_slowClients;
     } else {
         connection.send(LoopbackHttpServer::response("404 Not Found", "no such place"));
     }

@@ -37,18 +37,21 @@ std::string testPictureBytes(std::string_view file);
 //   /hotlink/NAME  the picture without a Referer or with one from this server, 403 otherwise
 //   /swap/NAME     another picture's bytes to a foreign Referer
 //   /html/NAME     an HTML page with Content-Type text/html
-//   /slow/NAME     headers, then silence until the server stops
+//   /slow/NAME     headers, then silence until the client leaves
 //   anything else  404
 class PictureServer {
 public:
     PictureServer();
     std::string url(std::string_view path) const { return m_server.url(path); }
     int requests() const { return m_requests; }
+    // Clients of /slow/ that have not closed their connection yet.
+    int slowClients() const { return m_slowClients; }
 
 private:
     void answer(const std::string& head, Connection& connection);
 
     std::atomic<int> m_requests{0};
+    std::atomic<int> m_slowClients{0};
     LoopbackHttpServer m_server;
 };
 
