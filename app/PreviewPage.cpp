@@ -78,6 +78,9 @@ PreviewPage::PreviewPage(QPlainTextEdit& sourceList, std::function<void()> rebui
     }
     m_minimumWidth->setAccessibleName(tr("最小宽度"));
     m_minimumHeight->setAccessibleName(tr("最小高度"));
+    // A screen reader lands in the box's own field, which must carry the name too.
+    for (QSpinBox* box : {m_minimumWidth, m_minimumHeight})
+        box->findChild<QLineEdit*>()->setAccessibleName(box->accessibleName());
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("PreviewStatus"));
     m_apply = new QPushButton(tr("应用勾选"), this);
@@ -118,6 +121,10 @@ PreviewPage::PreviewPage(QPlainTextEdit& sourceList, std::function<void()> rebui
     for (QSpinBox* box : {m_minimumWidth, m_minimumHeight})
         connect(box, &QSpinBox::valueChanged, this, &PreviewPage::applyMinimumSize);
     connect(&m_sourceList, &QPlainTextEdit::textChanged, this, &PreviewPage::sourceEdited);
+    // Whole texts before the layout first runs, which it does only once the page is shown.
+    for (QWidget* part : findChildren<QWidget*>()) {
+        if (qobject_cast<QAbstractButton*>(part) || qobject_cast<QLabel*>(part)) part->adjustSize();
+    }
 }
 
 PreviewPage::~PreviewPage() { stopThread(); }

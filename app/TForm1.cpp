@@ -1,6 +1,7 @@
 #include "app/TForm1.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -35,6 +36,7 @@
 #include "links/PageCharset.h"
 #include "links/ThoroughLinks.h"
 #include "listing/CodeTemplate.h"
+#include "listing/PixelSizeCode.h"
 #include "ui_TForm1.h"
 
 TForm1* Form1 = nullptr;
@@ -181,6 +183,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TFo
     connect(m_ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     // Enter in the address field fetches, as in any address bar.
     connect(m_ui->Edit_Url, &QLineEdit::returnPressed, m_ui->Button1, &QPushButton::click);
+    connect(m_ui->CheckBox_PictureSize, &QCheckBox::toggled, this, &TForm1::rebuildCodeList);
     connect(m_ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(m_ui->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
     connect(m_ui->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
@@ -495,6 +498,15 @@ void TForm1::listWithFilter(const ImageFilter& filter) {
         // The list comes from a page: its brackets must not close a forum tag.
         lines = BuildCodeList(source(usesSquareBrackets(chosenFormat())), filter.suffix,
                               chosenFormat(), title, link);
+        if (chosenFormat() == CodeFormat::Html && m_ui->CheckBox_PictureSize->isChecked()) {
+            addPixelSizes(lines, kept, filter.suffix,
+                          [this](std::string_view address) -> std::optional<PixelSize> {
+                              const auto size =
+                                  m_preview->pictureSize(vantrel::textFromBytes(address));
+                              if (!size) return std::nullopt;
+                              return PixelSize{size->first, size->second};
+                          });
+        }
     } else {
         try {
             const CodeTemplate codeTemplate(vantrel::bytesFromText(templateText));

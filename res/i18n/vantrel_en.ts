@@ -262,6 +262,10 @@
         <source>代码模板无效: %1</source>
         <translation>The code template is not valid: %1</translation>
     </message>
+    <message>
+        <source>Html格式写入图片的宽和高 (width、height, 预览读到时)</source>
+        <translation>Width and height in HTML code (where the preview has read them)</translation>
+    </message>
 </context>
 <context>
     <name>VantrelApplication</name>

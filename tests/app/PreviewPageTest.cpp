@@ -109,6 +109,24 @@ TEST_F(Preview, AppliedTicksRewriteTheSourceListAndRebuildTheCode) {
     EXPECT_EQ(tiles().size(), 3);
 }
 
+TEST_F(Preview, HtmlCodeCarriesThePixelSizeWhenAsked) {
+    setSource({"/p/rgb-64x48.png", "/p/missing.png"});
+    look();
+    control<QLineEdit>("Edit_ImgUrl")->clear();
+    control<QLineEdit>("Edit_ImgTitle")->setText("t");
+    control<QRadioButton>("RadioButton_Html")->click();
+    control<QRadioButton>("RadioButton_AllImg")->click();
+    const QString png = QString::fromStdString(m_server.url("/p/rgb-64x48.png"));
+    const QString missing = QString::fromStdString(m_server.url("/p/missing.png"));
+    const QString plain = R"(<img alt="t" src="%1" border="0" ><br/>)";
+    EXPECT_EQ(memoLines(*codeList()), (QStringList{plain.arg(png), plain.arg(missing)}));
+    control<QCheckBox>("CheckBox_PictureSize")->setChecked(true);
+    EXPECT_EQ(memoLines(*codeList()),
+              (QStringList{QString(R"(<img alt="t" src="%1" border="0" width="64" height="48" ><br/>)")
+                               .arg(png),
+                           plain.arg(missing)}));
+}
+
 TEST_F(Preview, MinimumSizeUnticksAndHidesSmallPictures) {
     setSource({"/p/baseline-40x30.jpg", "/p/rgb-64x48.png", "/p/pal-21x13.gif",
                "/p/alpha-300x200.webp", "/p/missing.png"});
