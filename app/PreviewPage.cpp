@@ -11,11 +11,13 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "app/ByteText.h"
 #include "app/MemoLines.h"
@@ -25,7 +27,8 @@ namespace vantrel {
 namespace {
 
 constexpr QSize kThumbnailSize(120, 90);
-constexpr int kTileWidth = 128;
+constexpr QSize kTileSize(128, 172);
+constexpr std::size_t kTilesPerTurn = 24;
 constexpr int kColumns = 4;
 
 // Decoded at a size that fits the tile: a reader that can scale while decoding (JPEG) never
@@ -142,17 +145,18 @@ void PreviewPage::stopThread() {
 void PreviewPage::clearTiles() {
     for (Tile& tile : m_tiles) delete tile.frame;
     m_tiles.clear();
+    m_made = 0;
     m_arrived = 0;
 }
 
-void PreviewPage::addTile(const QString& address) {
-    Tile tile;
-    tile.address = address;
+void PreviewPage::makeTile(Tile& tile) {
+    const QString& address = tile.address;
     tile.frame = new QFrame(m_tileArea);
     tile.frame->setObjectName(QStringLiteral("PreviewTile"));
     tile.frame->setProperty("address", address);
     static_cast<QFrame*>(tile.frame)->setFrameShape(QFrame::StyledPanel);
-    tile.frame->setFixedWidth(kTileWidth);
+    // A fixed size keeps what changes inside a tile from laying out all the others again.
+    tile.frame->setFixedSize(kTileSize);
     tile.frame->setToolTip(address);
     auto* column = new QVBoxLayout(tile.frame);
     column->setContentsMargins(3, 3, 3, 3);
@@ -176,9 +180,29 @@ void PreviewPage::addTile(const QString& address) {
     for (QWidget* part : std::initializer_list<QWidget*>{tile.thumbnail, tile.tick, tile.info, tile.mark})
         column->addWidget(part);
     column->addStretch(1);
-    const int place = static_cast<int>(m_tiles.size());
+    const int place = m_grid->count();
     m_grid->addWidget(tile.frame, place / kColumns, place % kColumns);
-    m_tiles.push_back(tile);
+    if (tile.early) {
+        const PreviewResult result = *std::exchange(tile.early, std::nullopt);
+        showResult(result);
+    }
+}
+
+void PreviewPage::makeSomeTiles(unsigned generation) {
+    if (generation != m_generation) return;
+    const std::size_t end = std::min(m_tiles.size(), m_made + kTilesPerTurn);
+    for (; m_made < end; ++m_made) makeTile(m_tiles[m_made]);
+    if (m_made < m_tiles.size()) {
+        QTimer::singleShot(0, this, [this, generation] { makeSomeTiles(generation); });
+    } else {
+        finishIfDone();
+    }
+}
+
+void PreviewPage::finishIfDone() {
+    if (loading()) return;
+    showCount();
+    emit previewFinished();
 }
 
 void PreviewPage::startPreview() {
@@ -186,10 +210,11 @@ void PreviewPage::startPreview() {
     ++m_generation;
     clearTiles();
     m_current = true;
+    m_failed = false;
     std::vector<std::string> addresses;
     for (const QString& line : memoLines(m_sourceList)) {
         if (line.trimmed().isEmpty()) continue;  // no address, no tile
-        addTile(line);
+        m_tiles.push_back(Tile{line});
         addresses.push_back(bytesFromText(line));
     }
     if (addresses.empty()) {
@@ -199,6 +224,7 @@ void PreviewPage::startPreview() {
     }
     m_loading = true;
     showCount();
+    makeSomeTiles(m_generation);
     PictureFetchOptions options;
     options.fetch = m_fetchOptions;
     options.fetch.maxBytes = std::min(m_fetchOptions.maxBytes, kPictureMaxBytes);
@@ -235,9 +261,8 @@ void PreviewPage::startPreview() {
             [this, generation, failed] {
                 if (generation != m_generation) return;
                 m_loading = false;
-                showCount();
-                if (failed) m_status->setText(m_status->text() + tr(", 内存不足"));
-                emit previewFinished();
+                m_failed = failed;
+                finishIfDone();
             },
             Qt::QueuedConnection);
     });
@@ -270,10 +295,14 @@ QString PreviewPage::reasonOf(const PictureOutcome& outcome) {
 void PreviewPage::showResult(const PreviewResult& result) {
     if (result.index < 0 || result.index >= static_cast<int>(m_tiles.size())) return;
     Tile& tile = m_tiles[static_cast<std::size_t>(result.index)];
-    if (tile.frame == nullptr) return;  // dropped by applying the ticks
+    if (tile.dropped) return;
     if (!tile.arrived) ++m_arrived;
     tile.arrived = true;
     tile.header = result.header;
+    if (tile.frame == nullptr) {
+        tile.early = result;
+        return showCount();
+    }
     if (!result.thumbnail.isNull()) {
         tile.thumbnail->setPixmap(QPixmap::fromImage(result.thumbnail));
     } else {
@@ -303,7 +332,7 @@ void PreviewPage::applyMinimumSize() {
     const auto height = static_cast<std::uint32_t>(m_minimumHeight->value());
     bool changed = false;
     for (Tile& tile : m_tiles) {
-        if (tile.frame == nullptr) continue;
+        if (tile.frame == nullptr || tile.dropped) continue;
         const bool small =
             on && tile.header.sized() && (tile.header.width < width || tile.header.height < height);
         if (small == tile.hiddenAsSmall) continue;
@@ -318,7 +347,7 @@ void PreviewPage::applyMinimumSize() {
 void PreviewPage::relayout() {
     int place = 0;
     for (Tile& tile : m_tiles) {
-        if (tile.frame == nullptr) continue;
+        if (tile.frame == nullptr || tile.dropped) continue;
         m_grid->removeWidget(tile.frame);
         tile.frame->setVisible(!tile.hiddenAsSmall);
         if (tile.hiddenAsSmall) continue;
@@ -329,10 +358,11 @@ void PreviewPage::relayout() {
 
 void PreviewPage::showCount() {
     const int hidden = static_cast<int>(std::count_if(m_tiles.begin(), m_tiles.end(), [](const Tile& t) {
-        return t.frame != nullptr && t.hiddenAsSmall;
+        return !t.dropped && t.hiddenAsSmall;
     }));
     QString text = tr("已载入 %1 / %2").arg(m_arrived).arg(m_tiles.size());
     if (hidden > 0) text += tr(", 隐藏 %1").arg(hidden);
+    if (m_failed) text += tr(", 内存不足");
     m_status->setText(text);
 }
 
@@ -342,12 +372,13 @@ void PreviewPage::applyTicks() {
     if (!m_current) return;
     QStringList kept;
     for (Tile& tile : m_tiles) {
-        if (tile.frame == nullptr) continue;
-        if (tile.tick->isChecked()) {
+        if (tile.dropped) continue;
+        if (tile.frame == nullptr || tile.tick->isChecked()) {  // a tile not made yet is ticked
             kept << tile.address;
         } else {
             delete tile.frame;  // its picture, if still coming, is dropped
             tile.frame = nullptr;
+            tile.dropped = true;
         }
     }
     m_rewriting = true;
@@ -364,6 +395,7 @@ void PreviewPage::sourceEdited() {
     ++m_generation;
     clearTiles();
     m_loading = false;
+    m_failed = false;
     m_current = false;
     m_status->setText(tr("来源列表已改变"));
     if (isVisible()) startPreview();
@@ -372,7 +404,7 @@ void PreviewPage::sourceEdited() {
 std::optional<std::pair<std::uint32_t, std::uint32_t>> PreviewPage::pictureSize(
     const QString& address) const {
     for (const Tile& tile : m_tiles) {
-        if (tile.frame != nullptr && tile.header.sized() && tile.address == address)
+        if (!tile.dropped && tile.header.sized() && tile.address == address)
             return std::pair{tile.header.width, tile.header.height};
     }
     return std::nullopt;

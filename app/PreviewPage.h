@@ -52,7 +52,8 @@ public:
     ~PreviewPage() override;
 
     void setFetchOptions(const FetchOptions& options) { m_fetchOptions = options; }
-    bool loading() const { return m_loading; }
+    // Until every picture has its outcome and every tile is made.
+    bool loading() const { return m_loading || m_made < m_tiles.size(); }
     // Whether the tiles show the source list as it now stands.
     bool current() const { return m_current; }
     // The pixel size of the picture at `address`, once the page has read it.
@@ -78,12 +79,16 @@ private:
         QLabel* info = nullptr;
         QLabel* mark = nullptr;
         PictureHeader header;
+        std::optional<PreviewResult> early;  // arrived before its tile was made
         bool arrived = false;
         bool hiddenAsSmall = false;
+        bool dropped = false;  // unticked when the ticks were applied
     };
 
     void clearTiles();
-    void addTile(const QString& address);
+    void makeTile(Tile& tile);
+    void makeSomeTiles(unsigned generation);
+    void finishIfDone();
     void showResult(const PreviewResult& result);
     void applyMinimumSize();
     void relayout();
@@ -106,6 +111,8 @@ private:
     QWidget* m_tileArea = nullptr;
     QGridLayout* m_grid = nullptr;
     std::vector<Tile> m_tiles;
+    std::size_t m_made = 0;  // tiles are made a few at a time, so the window keeps answering
+    bool m_failed = false;  // the fetch ran out of memory
     int m_arrived = 0;
     bool m_loading = false;
     bool m_current = false;
