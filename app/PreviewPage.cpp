@@ -39,12 +39,12 @@ QImage thumbnailOf(const std::string& body) {
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QSize size = reader.size();
-    if (size.isValid() && (size.width() > kThumbnailSize.width() ||
-                           size.height() > kThumbnailSize.height()))
+    if (size.isValid() &&
+        (size.width() > kThumbnailSize.width() || size.height() > kThumbnailSize.height()))
         reader.setScaledSize(size.scaled(kThumbnailSize, Qt::KeepAspectRatio).expandedTo({1, 1}));
     QImage image = reader.read();
-    if (!image.isNull() && (image.width() > kThumbnailSize.width() ||
-                            image.height() > kThumbnailSize.height()))
+    if (!image.isNull() &&
+        (image.width() > kThumbnailSize.width() || image.height() > kThumbnailSize.height()))
         image = image.scaled(kThumbnailSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image;
 }
@@ -175,9 +175,11 @@ void PreviewPage::makeTile(Tile& tile) {
     tile.mark = new QLabel(tr("防盗链"), tile.frame);
     tile.mark->setObjectName(QStringLiteral("PreviewHotlink"));
     tile.mark->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0); font-weight: bold;"));
-    tile.mark->setToolTip(tr("以论坛网址为 Referer 请求时, 服务器拒绝或送出别的内容: 贴到论坛上将无法显示"));
+    tile.mark->setToolTip(
+        tr("以论坛网址为 Referer 请求时, 服务器拒绝或送出别的内容: 贴到论坛上将无法显示"));
     tile.mark->hide();
-    for (QWidget* part : std::initializer_list<QWidget*>{tile.thumbnail, tile.tick, tile.info, tile.mark})
+    for (QWidget* part :
+         std::initializer_list<QWidget*>{tile.thumbnail, tile.tick, tile.info, tile.mark})
         column->addWidget(part);
     column->addStretch(1);
     const int place = m_grid->count();
@@ -244,7 +246,8 @@ void PreviewPage::startPreview() {
                 result->contentType = textFromBytes(outcome.fetch.contentType);
                 result->problem = reasonOf(outcome);
                 result->hotlinkProtected = outcome.hotlinkProtected;
-                if (result->problem.isEmpty() || pictureFailure(outcome) == PictureFailure::TooLarge)
+                if (result->problem.isEmpty() ||
+                    pictureFailure(outcome) == PictureFailure::TooLarge)
                     result->thumbnail = thumbnailOf(outcome.fetch.body);
                 QMetaObject::invokeMethod(
                     this,
@@ -308,10 +311,10 @@ void PreviewPage::showResult(const PreviewResult& result) {
     } else {
         tile.thumbnail->setText(result.problem.isEmpty() ? tr("无法显示") : QString());
     }
-    tile.tick->setText(result.header.sized() ? QStringLiteral("%1 × %2")
-                                                   .arg(result.header.width)
-                                                   .arg(result.header.height)
-                                             : QStringLiteral("? × ?"));
+    tile.tick->setText(
+        result.header.sized()
+            ? QStringLiteral("%1 × %2").arg(result.header.width).arg(result.header.height)
+            : QStringLiteral("? × ?"));
     QString type = result.contentType.section(QLatin1Char(';'), 0, 0).trimmed();
     if (type.isEmpty()) type = textFromBytes(pictureTypeName(result.header.type));
     if (result.problem.isEmpty()) {
@@ -357,9 +360,10 @@ void PreviewPage::relayout() {
 }
 
 void PreviewPage::showCount() {
-    const int hidden = static_cast<int>(std::count_if(m_tiles.begin(), m_tiles.end(), [](const Tile& t) {
-        return !t.dropped && t.hiddenAsSmall;
-    }));
+    const int hidden =
+        static_cast<int>(std::count_if(m_tiles.begin(), m_tiles.end(), [](const Tile& t) {
+            return !t.dropped && t.hiddenAsSmall;
+        }));
     QString text = tr("已载入 %1 / %2").arg(m_arrived).arg(m_tiles.size());
     if (hidden > 0) text += tr(", 隐藏 %1").arg(hidden);
     if (m_failed) text += tr(", 内存不足");

@@ -57,7 +57,8 @@ public:
     // Whether the tiles show the source list as it now stands.
     bool current() const { return m_current; }
     // The pixel size of the picture at `address`, once the page has read it.
-    std::optional<std::pair<std::uint32_t, std::uint32_t>> pictureSize(const QString& address) const;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> pictureSize(
+        const QString& address) const;
 
 public slots:
     void startPreview();  // also run when the page is shown while not current
@@ -112,11 +113,11 @@ private:
     QGridLayout* m_grid = nullptr;
     std::vector<Tile> m_tiles;
     std::size_t m_made = 0;  // tiles are made a few at a time, so the window keeps answering
-    bool m_failed = false;  // the fetch ran out of memory
+    bool m_failed = false;   // the fetch ran out of memory
     int m_arrived = 0;
     bool m_loading = false;
     bool m_current = false;
-    bool m_rewriting = false;  // the page itself is writing the source list
+    bool m_rewriting = false;   // the page itself is writing the source list
     unsigned m_generation = 0;  // results of an earlier preview are dropped
     std::jthread m_thread;
 };

@@ -168,8 +168,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TFo
     connect(m_progressTimer, &QTimer::timeout, this, &TForm1::showFetchProgress);
 
     fillPages();
-    m_preview = new vantrel::PreviewPage(*m_ui->Memo_ImgUrlList, [this] { rebuildCodeList(); },
-                                         m_ui->PageControl1);
+    m_preview = new vantrel::PreviewPage(
+        *m_ui->Memo_ImgUrlList, [this] { rebuildCodeList(); }, m_ui->PageControl1);
     m_ui->PageControl1->addTab(m_preview, tr("预览"));
     setUpFields();
     applySettings();

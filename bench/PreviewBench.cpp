@@ -50,8 +50,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     // A forum's mix: mostly photos, some large, some icons.
-    const std::vector<std::string> pictures = {jpegOf(800, 600), jpegOf(1920, 1080),
-                                               jpegOf(64, 64), jpegOf(1280, 720)};
+    const std::vector<std::string> pictures = {jpegOf(800, 600), jpegOf(1920, 1080), jpegOf(64, 64),
+                                               jpegOf(1280, 720)};
     vantrel::test::LoopbackHttpServer server(
         [&](const std::string& head, vantrel::test::Connection& connection) {
             const std::size_t number = std::stoul(head.substr(head.find("/p") + 2));
@@ -104,8 +104,9 @@ int main(int argc, char** argv) {
     }
     const double viewSeconds = clock.nsecsElapsed() / 1e9;
     ticker.stop();
-    std::printf("preview (fetch, decode, tiles): %.2f s, %.0f pictures/s, longest GUI timer gap "
-                "%lld ms (10 ms timer)\n",
-                viewSeconds, kPictures / viewSeconds, static_cast<long long>(longestGap));
+    std::printf(
+        "preview (fetch, decode, tiles): %.2f s, %.0f pictures/s, longest GUI timer gap "
+        "%lld ms (10 ms timer)\n",
+        viewSeconds, kPictures / viewSeconds, static_cast<long long>(longestGap));
     return 0;
 }

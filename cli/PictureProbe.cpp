@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "links/PictureFetch.h"
+#include "listing/CodeList.h"
 
 namespace vantrel {
 namespace {
@@ -58,36 +59,39 @@ std::optional<MinimumSize> parseMinimumSize(std::string_view text) {
     return size;
 }
 
-bool writePictureProbe(const std::vector<std::string>& addresses, const FetchOptions& fetch,
-                       std::optional<MinimumSize> minimum, std::ostream& out) {
-    bool whole = true;
-    for (const auto& [picture, bytes] : fetchInOrder(addresses, fetch)) {
+std::optional<bool> runPictureOptions(std::vector<std::string>& source,
+                                      std::optional<std::string_view> suffix, bool probe,
+                                      std::optional<MinimumSize> minimum, const FetchOptions& fetch,
+                                      std::ostream& out) {
+    if (suffix)
+        std::erase_if(source, [&](const std::string& line) { return !hasSuffix(line, *suffix); });
+    const std::vector<Probed> pictures = fetchInOrder(source, fetch);
+    if (!probe) {
+        std::vector<std::string> kept;
+        for (const auto& [picture, bytes] : pictures) {
+            if (!smallerThan(picture.header, minimum)) kept.push_back(source[picture.index]);
+        }
+        source = std::move(kept);
+        return std::nullopt;
+    }
+    bool allShown = true;
+    for (const auto& [picture, bytes] : pictures) {
         if (smallerThan(picture.header, minimum)) continue;
         const FetchResult& result = picture.fetch;
         const std::string problem = pictureProblem(picture);
-        whole = whole && problem.empty();
+        allShown = allShown && problem.empty();
         out << (result.opened ? std::to_string(result.httpStatus) : "-") << '\t'
-            << (result.contentType.empty() ? "-" : result.contentType) << '\t'
-            << bytes << '\t';
+            << (result.contentType.empty() ? "-" : result.contentType) << '\t' << bytes << '\t';
         if (picture.header.sized()) {
             out << picture.header.width << 'x' << picture.header.height;
         } else {
             out << '-';
         }
-        out << '\t' << addresses[picture.index];
+        out << '\t' << source[picture.index];
         if (!problem.empty()) out << '\t' << problem;
         out << '\n';
     }
-    return whole;
-}
-
-std::vector<std::string> largeEnoughPictures(const std::vector<std::string>& addresses,
-                                             const FetchOptions& fetch, MinimumSize minimum) {
-    std::vector<std::string> kept;
-    for (const auto& [picture, bytes] : fetchInOrder(addresses, fetch)) {
-        if (!smallerThan(picture.header, minimum)) kept.push_back(addresses[picture.index]);
-    }
-    return kept;
+    return allShown;
 }
 
 }  // namespace vantrel

@@ -19,17 +19,16 @@ struct MinimumSize {
 // "WxH" (an x, an X or a ×) with whole numbers; nullopt for anything else.
 std::optional<MinimumSize> parseMinimumSize(std::string_view text);
 
-// Fetches the pictures at `addresses` (the page fetch's limits, each picture within its own
-// size cap) and writes one tab-separated line per picture, in list order: HTTP status (- when no
-// answer came), Content-Type as sent (-), bytes received, WxH (-), the address and, for a
-// picture that shows no picture, why. With `minimum`, the pictures known to be smaller are left
-// out. Returns whether every picture written arrived whole.
-bool writePictureProbe(const std::vector<std::string>& addresses, const FetchOptions& fetch,
-                       std::optional<MinimumSize> minimum, std::ostream& out);
-
-// The addresses of `addresses` whose pictures are not known to be smaller than `minimum`, in
-// their order (a picture whose size cannot be read is kept).
-std::vector<std::string> largeEnoughPictures(const std::vector<std::string>& addresses,
-                                             const FetchOptions& fetch, MinimumSize minimum);
+// --probe and --min-size over the source lines that pass the --filter `suffix`. Fetches their
+// pictures (the page fetch's limits, each picture within its own size cap). With `probe`, writes
+// one tab-separated line per picture, in list order: HTTP status (- when no answer came),
+// Content-Type as sent (-), bytes received, WxH (-), the address and, for a picture that shows
+// none, why; returns whether every picture written showed one. Otherwise leaves in `source` the
+// passing lines whose pictures are not known to be smaller than `minimum` (a picture whose size
+// cannot be read is kept) and returns nullopt. `minimum` leaves the smaller ones out of both.
+std::optional<bool> runPictureOptions(std::vector<std::string>& source,
+                                      std::optional<std::string_view> suffix, bool probe,
+                                      std::optional<MinimumSize> minimum, const FetchOptions& fetch,
+                                      std::ostream& out);
 
 }  // namespace vantrel

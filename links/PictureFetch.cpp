@@ -172,8 +172,8 @@ struct Pair {
 };
 
 std::optional<bool> hotlinkProtected(const FetchResult& plain, const FetchResult& foreign) {
-    const bool plainShown = plain.opened && plain.httpStatus < 400 &&
-                            plain.problem != FetchProblem::Cancelled;
+    const bool plainShown =
+        plain.opened && plain.httpStatus < 400 && plain.problem != FetchProblem::Cancelled;
     if (!plainShown || !foreign.opened || foreign.problem == FetchProblem::Cancelled)
         return std::nullopt;
     return foreign.httpStatus >= 400 || foreign.body != plain.body;
@@ -214,7 +214,8 @@ public:
         if (m_queue.empty()) return;
         initialiseCurlOnce();
         m_multi = curl_multi_init();
-        if (m_multi == nullptr) return reportAllLeft(FetchProblem::Broken, "the HTTP client could not be started");
+        if (m_multi == nullptr)
+            return reportAllLeft(FetchProblem::Broken, "the HTTP client could not be started");
         curl_multi_setopt(m_multi, CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
         curl_multi_setopt(m_multi, CURLMOPT_MAX_HOST_CONNECTIONS,
                           static_cast<long>(m_options.transfersPerHost));
@@ -392,49 +393,6 @@ void fetchPictures(const std::vector<std::string>& addresses, const PictureFetch
                    const std::function<void(PictureOutcome&&)>& onPicture) {
     PictureFetcher fetcher(addresses, options, onPicture);
     fetcher.run();
-}
-
-PictureFailure pictureFailure(const PictureOutcome& outcome) {
-    const FetchResult& fetch = outcome.fetch;
-    if (fetch.problem == FetchProblem::Cancelled) return PictureFailure::Cancelled;
-    if (fetch.problem == FetchProblem::TimeLimit || fetch.problem == FetchProblem::TimedOut)
-        return PictureFailure::TimedOut;
-    if (!fetch.opened) return PictureFailure::Unreachable;
-    if (fetch.httpStatus >= 400) return PictureFailure::HttpStatus;
-    switch (fetch.problem) {
-        case FetchProblem::None:
-            break;
-        case FetchProblem::TooLarge:
-            return PictureFailure::TooLarge;
-        default:
-            return PictureFailure::Broken;
-    }
-    if (outcome.header.type == PictureType::Unknown &&
-        !startsWithAsciiNoCase(fetch.contentType, "image/"))
-        return PictureFailure::NotPicture;
-    return PictureFailure::None;
-}
-
-std::string pictureProblem(const PictureOutcome& outcome) {
-    const FetchResult& fetch = outcome.fetch;
-    switch (pictureFailure(outcome)) {
-        case PictureFailure::None:
-            return {};
-        case PictureFailure::HttpStatus:
-            return "HTTP " + std::to_string(fetch.httpStatus);
-        case PictureFailure::TooLarge:
-            return "larger than " + std::to_string(fetch.body.size()) + " bytes";
-        case PictureFailure::TimedOut:
-            return "timed out";
-        case PictureFailure::NotPicture:
-            return fetch.contentType.empty() ? "not a picture"
-                                             : "not a picture (" + fetch.contentType + ")";
-        case PictureFailure::Cancelled:
-        case PictureFailure::Unreachable:
-        case PictureFailure::Broken:
-            break;
-    }
-    return fetch.error;
 }
 
 }  // namespace vantrel

@@ -40,7 +40,8 @@ struct PictureOutcome {
 
 // Fetches the pictures at `addresses` concurrently over libcurl's multi interface: at most
 // `transfersPerHost` at a time from one host and `transfersInAll` in all, over HTTP/2 where a
-// server offers it, without a Referer. Calls `onPicture` on the calling thread once per address,
+// server offers it, without a Referer (on Windows one after the other through the system's HTTP
+// service, without the hotlink check). Calls `onPicture` on the calling thread once per address,
 // as each ends, in the order they end. A stop reports every picture not yet reported, as
 // FetchProblem::Cancelled, at once. Whatever `onPicture` throws ends the fetch, every transfer
 // cleaned up, and passes out of this call; nothing is ever thrown through libcurl.
@@ -49,7 +50,7 @@ void fetchPictures(const std::vector<std::string>& addresses, const PictureFetch
 
 // Why a picture shows no picture.
 enum class PictureFailure {
-    None,        // it arrived whole, with a picture's bytes or an image/ type
+    None,  // it arrived whole, with a picture's bytes or an image/ type
     Cancelled,
     Unreachable,  // no answer came: FetchResult::error says why
     HttpStatus,   // the server answered with an error status

@@ -118,9 +118,7 @@ PictureHeader readJpeg(const Bytes& b) {
     return {PictureType::Jpeg};
 }
 
-bool isAvif(const Bytes& b) {
-    return b.has(4, "ftyp") && (b.has(8, "avif") || b.has(8, "avis"));
-}
+bool isAvif(const Bytes& b) { return b.has(4, "ftyp") && (b.has(8, "avif") || b.has(8, "avis")); }
 
 }  // namespace
 

@@ -32,7 +32,8 @@ protected:
     // Shows the page, which loads what the source list holds, and waits until it has.
     void look() {
         control<QTabWidget>("PageControl1")->setCurrentWidget(page());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return page()->current() && !page()->loading(); }, 20000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return page()->current() && !page()->loading(); }, 20000));
     }
     QList<QWidget*> tiles(bool shownOnly = false) {
         QList<QWidget*> all = page()->findChildren<QWidget*>("PreviewTile");
@@ -121,10 +122,11 @@ TEST_F(Preview, HtmlCodeCarriesThePixelSizeWhenAsked) {
     const QString plain = R"(<img alt="t" src="%1" border="0" ><br/>)";
     EXPECT_EQ(memoLines(*codeList()), (QStringList{plain.arg(png), plain.arg(missing)}));
     control<QCheckBox>("CheckBox_PictureSize")->setChecked(true);
-    EXPECT_EQ(memoLines(*codeList()),
-              (QStringList{QString(R"(<img alt="t" src="%1" border="0" width="64" height="48" ><br/>)")
-                               .arg(png),
-                           plain.arg(missing)}));
+    EXPECT_EQ(
+        memoLines(*codeList()),
+        (QStringList{
+            QString(R"(<img alt="t" src="%1" border="0" width="64" height="48" ><br/>)").arg(png),
+            plain.arg(missing)}));
 }
 
 TEST_F(Preview, MinimumSizeUnticksAndHidesSmallPictures) {

@@ -86,9 +86,9 @@ TEST(PictureFetch, HotlinkCheckMarksPicturesAForumCannotShow) {
     };
     const Case cases[] = {
         {"/p/pal-21x13.gif", false},
-        {"/hotlink/pal-21x13.gif", true},    // 403 to the forum
-        {"/swap/rgb-64x48.png", true},       // other bytes to the forum
-        {"/p/missing.gif", std::nullopt},    // no picture to protect
+        {"/hotlink/pal-21x13.gif", true},  // 403 to the forum
+        {"/swap/rgb-64x48.png", true},     // other bytes to the forum
+        {"/p/missing.gif", std::nullopt},  // no picture to protect
     };
     std::vector<std::string> addresses;
     for (const auto& c : cases) addresses.push_back(server.url(c.path));

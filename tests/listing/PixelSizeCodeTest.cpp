@@ -10,8 +10,8 @@ namespace {
 
 TEST(PixelSizeCode, WidthAndHeightAfterTheBorderOfEachKnownPicture) {
     // An address and a title that hold the attribute themselves must not move it.
-    const std::vector<std::string> source = {
-        "http://h/a.jpg", "http://h/b.png", "http://h/x border=\"0\" .jpg", "", "http://h/c.jpg"};
+    const std::vector<std::string> source = {"http://h/a.jpg", "http://h/b.png",
+                                             "http://h/x border=\"0\" .jpg", "", "http://h/c.jpg"};
     const std::map<std::string, PixelSize, std::less<>> known = {
         {"http://h/a.jpg", {640, 480}}, {"http://h/x border=\"0\" .jpg", {1, 2}}};
     auto sizeOf = [&](std::string_view address) -> std::optional<PixelSize> {

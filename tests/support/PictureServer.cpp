@@ -11,8 +11,11 @@ std::string_view contentTypeOf(std::string_view file) {
     struct Row {
         std::string_view suffix, type;
     };
-    constexpr Row kTypes[] = {{".jpg", "image/jpeg"}, {".png", "image/png"}, {".gif", "image/gif"},
-                              {".bmp", "image/bmp"},  {".webp", "image/webp"}};
+    constexpr Row kTypes[] = {{".jpg", "image/jpeg"},
+                              {".png", "image/png"},
+                              {".gif", "image/gif"},
+                              {".bmp", "image/bmp"},
+                              {".webp", "image/webp"}};
     for (const auto& row : kTypes) {
         if (file.ends_with(row.suffix)) return row.type;
     }
