@@ -2,7 +2,6 @@
 
 #include <QBuffer>
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
@@ -30,6 +29,13 @@ constexpr QSize kThumbnailSize(120, 90);
 constexpr QSize kTileSize(128, 172);
 constexpr std::size_t kTilesPerTurn = 24;
 constexpr int kColumns = 4;
+constexpr int kGap = 6;
+
+// Tiles are placed by hand: a layout would place every tile again for each one added.
+QPoint tilePlace(int place) {
+    return {kGap + place % kColumns * (kTileSize.width() + kGap),
+            kGap + place / kColumns * (kTileSize.height() + kGap)};
+}
 
 // Decoded at a size that fits the tile: a reader that can scale while decoding (JPEG) never
 // builds the whole picture.
@@ -108,8 +114,6 @@ PreviewPage::PreviewPage(QPlainTextEdit& sourceList, std::function<void()> rebui
     scroll->setObjectName(QStringLiteral("PreviewScroll"));
     scroll->setWidgetResizable(true);
     m_tileArea = new QWidget(scroll);
-    m_grid = new QGridLayout(m_tileArea);
-    m_grid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     scroll->setWidget(m_tileArea);
 
     auto* layout = new QVBoxLayout(this);
@@ -145,6 +149,7 @@ void PreviewPage::stopThread() {
 void PreviewPage::clearTiles() {
     for (Tile& tile : m_tiles) delete tile.frame;
     m_tiles.clear();
+    setPlacedCount(0);
     m_made = 0;
     m_arrived = 0;
 }
@@ -182,8 +187,9 @@ void PreviewPage::makeTile(Tile& tile) {
          std::initializer_list<QWidget*>{tile.thumbnail, tile.tick, tile.info, tile.mark})
         column->addWidget(part);
     column->addStretch(1);
-    const int place = m_grid->count();
-    m_grid->addWidget(tile.frame, place / kColumns, place % kColumns);
+    tile.frame->move(tilePlace(m_placed));
+    tile.frame->show();
+    setPlacedCount(m_placed + 1);
     if (tile.early) {
         const PreviewResult result = *std::exchange(tile.early, std::nullopt);
         showResult(result);
@@ -351,12 +357,18 @@ void PreviewPage::relayout() {
     int place = 0;
     for (Tile& tile : m_tiles) {
         if (tile.frame == nullptr || tile.dropped) continue;
-        m_grid->removeWidget(tile.frame);
         tile.frame->setVisible(!tile.hiddenAsSmall);
-        if (tile.hiddenAsSmall) continue;
-        m_grid->addWidget(tile.frame, place / kColumns, place % kColumns);
-        ++place;
+        if (!tile.hiddenAsSmall) tile.frame->move(tilePlace(place++));
     }
+    setPlacedCount(place);
+}
+
+// The tile area grows with its rows, for the scroll bar.
+void PreviewPage::setPlacedCount(int count) {
+    m_placed = count;
+    const int rows = (count + kColumns - 1) / kColumns;
+    m_tileArea->setMinimumSize(kGap + kColumns * (kTileSize.width() + kGap),
+                               tilePlace(rows * kColumns).y());
 }
 
 void PreviewPage::showCount() {

@@ -14,7 +14,6 @@
 #include "links/PictureHeader.h"
 
 class QCheckBox;
-class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -93,6 +92,7 @@ private:
     void showResult(const PreviewResult& result);
     void applyMinimumSize();
     void relayout();
+    void setPlacedCount(int count);
     void sourceEdited();
     void stopThread();
     void showCount();
@@ -110,7 +110,7 @@ private:
     QSpinBox* m_minimumHeight = nullptr;
     QLabel* m_status = nullptr;
     QWidget* m_tileArea = nullptr;
-    QGridLayout* m_grid = nullptr;
+    int m_placed = 0;  // tiles shown in the tile area
     std::vector<Tile> m_tiles;
     std::size_t m_made = 0;  // tiles are made a few at a time, so the window keeps answering
     bool m_failed = false;   // the fetch ran out of memory
