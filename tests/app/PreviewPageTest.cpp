@@ -168,6 +168,14 @@ TEST_F(Preview, NewPreviewNewFetchAndClosingCancelTheTransfers) {
     EXPECT_TRUE(page()->loading());
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_server.slowClients() == 2; }, 20000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_server.requests() == 6; }, 20000));
+    // Esc stops them; the tiles say so.
+    QTest::keyClick(m_form.get(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_server.slowClients() == 0; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page()->loading(); }, 20000));
+    EXPECT_EQ(text(tiles()[0], "PreviewInfo"), "已取消");
+    EXPECT_EQ(text(tiles()[2], "PreviewInfo"), "329 B · image/png");
+    QTest::mouseClick(control<QPushButton>("PreviewRefresh"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_server.slowClients() == 2; }, 20000));
     // A page fetch empties the source list: the view's transfers end with it.
     fetch(m_server.url("/html/rgb-64x48.png"));
     EXPECT_FALSE(page()->loading());
