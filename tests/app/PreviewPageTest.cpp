@@ -168,12 +168,14 @@ TEST_F(Preview, NewPreviewNewFetchAndClosingCancelTheTransfers) {
     EXPECT_TRUE(page()->loading());
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_server.slowClients() == 2; }, 20000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_server.requests() == 6; }, 20000));
-    // Esc stops them; the tiles say so.
+    // Esc stops them, once the quick one is in; the tiles say so.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return text(tiles()[2], "PreviewInfo") == "329 B · image/png"; }, 20000));
     QTest::keyClick(m_form.get(), Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_server.slowClients() == 0; }, 20000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page()->loading(); }, 20000));
     EXPECT_EQ(text(tiles()[0], "PreviewInfo"), "已取消");
-    EXPECT_EQ(text(tiles()[2], "PreviewInfo"), "329 B · image/png");
+    EXPECT_EQ(text(tiles()[2], "PreviewInfo"), "329 B · image/png");  // kept as it came
     QTest::mouseClick(control<QPushButton>("PreviewRefresh"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_server.slowClients() == 2; }, 20000));
     // A page fetch empties the source list: the view's transfers end with it.
