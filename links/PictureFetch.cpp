@@ -3,21 +3,18 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <deque>
 #include <list>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <stop_token>
 #include <string_view>
 
 #include "links/AsciiText.h"
+#include "links/CurlTransfer.h"
 #include "links/FetchShared.h"
-#include "links/UserInfo.h"
 
 namespace vantrel {
 namespace {
@@ -32,87 +29,13 @@ struct Request {
 };
 
 struct Transfer {
-    Transfer(const FetchOptions& options, Request request) : options(options), request(request) {}
-    const FetchOptions& options;
+    Transfer(const FetchOptions& options, Request request) : curl(options), request(request) {}
+    curl::Transfer curl;  // what the shared callbacks fill
     Request request;
     std::string host;
     CURL* handle = nullptr;
-    FetchResult result;
-    long status = 0;
-    bool sawLocation = false;
-    FetchProblem stoppedBy = FetchProblem::None;
     Clock::time_point deadline = Clock::time_point::max();
-    char errorText[CURL_ERROR_SIZE] = {};
 };
-
-// A response begins when the headers of one not followed elsewhere are complete.
-std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
-    auto& transfer = *static_cast<Transfer*>(user);
-    const std::string_view line(data, size * count);
-    if (startsWithAsciiNoCase(line, "http/")) {
-        const auto space = line.find(' ');
-        transfer.status = 0;
-        if (space != std::string_view::npos)
-            std::from_chars(line.data() + space + 1, line.data() + line.size(), transfer.status);
-        transfer.sawLocation = false;
-    } else if (startsWithAsciiNoCase(line, "location:")) {
-        transfer.sawLocation = true;
-    } else if (line == "\r\n" || line == "\n") {
-        const bool interim = transfer.status >= 100 && transfer.status < 200;
-        const bool redirect =
-            transfer.status >= 300 && transfer.status < 400 && transfer.sawLocation;
-        if (!interim && !redirect) transfer.result.opened = true;
-    }
-    return size * count;
-}
-
-// Returning less than it was given stops the transfer; nothing may be thrown into libcurl.
-std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
-    auto& transfer = *static_cast<Transfer*>(user);
-    const std::size_t length = size * count;
-    transfer.result.opened = true;
-    std::size_t kept = 0;
-    try {
-        kept = fetch::appendWithin(transfer.result.body, {data, length}, transfer.options.maxBytes);
-    } catch (const std::bad_alloc&) {
-        transfer.stoppedBy = FetchProblem::OutOfMemory;
-        return 0;
-    }
-    if (kept < length) {
-        transfer.stoppedBy = FetchProblem::TooLarge;
-        return 0;
-    }
-    return length;
-}
-
-struct CodeProblem {
-    CURLcode code;
-    FetchProblem problem;
-};
-
-constexpr CodeProblem kCodeProblems[] = {
-    {CURLE_UNSUPPORTED_PROTOCOL, FetchProblem::BadAddress},
-    {CURLE_URL_MALFORMAT, FetchProblem::BadAddress},
-    {CURLE_COULDNT_RESOLVE_PROXY, FetchProblem::HostNotFound},
-    {CURLE_COULDNT_RESOLVE_HOST, FetchProblem::HostNotFound},
-    {CURLE_COULDNT_CONNECT, FetchProblem::ConnectFailed},
-    {CURLE_PEER_FAILED_VERIFICATION, FetchProblem::CertificateRefused},
-    {CURLE_SSL_CONNECT_ERROR, FetchProblem::TlsFailed},
-    {CURLE_TOO_MANY_REDIRECTS, FetchProblem::TooManyRedirects},
-    {CURLE_OPERATION_TIMEDOUT, FetchProblem::TimedOut},
-    {CURLE_OUT_OF_MEMORY, FetchProblem::OutOfMemory},
-};
-
-FetchProblem problemOf(CURLcode code, CURL* handle) {
-    for (const auto& row : kCodeProblems) {
-        if (row.code != code) continue;
-        if (row.problem != FetchProblem::ConnectFailed) return row.problem;
-        long osError = 0;
-        curl_easy_getinfo(handle, CURLINFO_OS_ERRNO, &osError);
-        return osError == ECONNREFUSED ? FetchProblem::Refused : FetchProblem::ConnectFailed;
-    }
-    return FetchProblem::Broken;
-}
 
 // scheme://host:port, letter case folded: the transfers that share a server's limit.
 std::string hostOf(std::string_view address) {
@@ -124,46 +47,18 @@ std::string hostOf(std::string_view address) {
     return host;
 }
 
-// The same stack as a page's fetch: agent, protocols, redirects, decoding, limits, and proxies
-// and certificates as libcurl takes them from the system. Returns false when libcurl refused one.
-bool configure(Transfer& transfer, const std::string& address, const std::string& referer) {
+// A page's transfer, and several pictures from one server over one connection where it speaks
+// HTTP/2, which only TLS can offer here: waiting to learn that of a plain http:// server would
+// fetch its pictures one after the other. Returns false when libcurl refused an option.
+bool configure(Transfer& transfer, const std::string& address) {
     CURL* h = transfer.handle;
-    const FetchOptions& options = transfer.options;
-    bool taken = true;
-    auto set = [&](CURLoption option, auto value) {
-        taken = taken && curl_easy_setopt(h, option, value) == CURLE_OK;
-    };
-    set(CURLOPT_ERRORBUFFER, transfer.errorText);
-    set(CURLOPT_URL, address.c_str());
-    set(CURLOPT_USERAGENT, fetch::kAgent);
-    set(CURLOPT_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_FOLLOWLOCATION, 1L);
-    set(CURLOPT_MAXREDIRS, fetch::kMaxRedirects);
-    set(CURLOPT_ACCEPT_ENCODING, "");
-    set(CURLOPT_BUFFERSIZE, static_cast<long>(fetch::kPieceSize));
-    set(CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
-    set(CURLOPT_LOW_SPEED_LIMIT, 1L);
-    set(CURLOPT_LOW_SPEED_TIME, options.stallSeconds);
-    set(CURLOPT_NOSIGNAL, 1L);
-    set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    // Several pictures from one server share one connection where it speaks HTTP/2, which
-    // only TLS can offer here: waiting to learn that of a plain http:// server would fetch
-    // its pictures one after the other.
-    set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
-    if (startsWithAsciiNoCase(address, "https:")) set(CURLOPT_PIPEWAIT, 1L);
-    if (!referer.empty()) set(CURLOPT_REFERER, referer.c_str());
-    set(CURLOPT_HEADERFUNCTION, &onHeader);
-    set(CURLOPT_HEADERDATA, &transfer);
-    set(CURLOPT_WRITEFUNCTION, &onBody);
-    set(CURLOPT_WRITEDATA, &transfer);
-    set(CURLOPT_PRIVATE, &transfer);
-    return taken;
-}
-
-void initialiseCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    if (!curl::configure(h, address, transfer.curl).empty()) return false;
+    bool taken = curl_easy_setopt(h, CURLOPT_NOPROGRESS, 1L) == CURLE_OK;
+    taken = taken && curl_easy_setopt(h, CURLOPT_HTTP_VERSION,
+                                      static_cast<long>(CURL_HTTP_VERSION_2TLS)) == CURLE_OK;
+    if (startsWithAsciiNoCase(address, "https:"))
+        taken = taken && curl_easy_setopt(h, CURLOPT_PIPEWAIT, 1L) == CURLE_OK;
+    return taken && curl_easy_setopt(h, CURLOPT_PRIVATE, &transfer) == CURLE_OK;
 }
 
 // Both answers of one picture while the other is still under way.
@@ -186,7 +81,14 @@ public:
         : m_addresses(addresses),
           m_options(options),
           m_onPicture(onPicture),
-          m_reported(addresses.size(), false) {}
+          m_reported(addresses.size(), false),
+          m_plain(options.fetch),
+          m_foreign(options.fetch) {
+        // A picture as a visitor typing its address gets it, then as the forum's page would.
+        m_plain.referer.clear();
+        m_foreign.referer = options.foreignReferer;
+        m_plain.progress = m_foreign.progress = nullptr;
+    }
 
     ~PictureFetcher() {
         for (auto& transfer : m_active) {
@@ -212,7 +114,7 @@ public:
             if (checked) m_queue.push_back({i, true});
         }
         if (m_queue.empty()) return;
-        initialiseCurlOnce();
+        curl::initialiseOnce();
         m_multi = curl_multi_init();
         if (m_multi == nullptr)
             return reportAllLeft(FetchProblem::Broken, "the HTTP client could not be started");
@@ -266,7 +168,7 @@ private:
     }
 
     void start(Request request, const std::string& host) {
-        auto transfer = std::make_unique<Transfer>(m_options.fetch, request);
+        auto transfer = std::make_unique<Transfer>(request.foreign ? m_foreign : m_plain, request);
         transfer->host = host;
         transfer->handle = curl_easy_init();
         if (transfer->handle == nullptr) {
@@ -275,8 +177,7 @@ private:
             failed.error = "the HTTP client could not be started";
             return arrived(request, std::move(failed));
         }
-        const std::string& referer = request.foreign ? m_options.foreignReferer : std::string();
-        if (!configure(*transfer, m_addresses[request.index], referer) ||
+        if (!configure(*transfer, m_addresses[request.index]) ||
             curl_multi_add_handle(m_multi, transfer->handle) != CURLM_OK) {
             curl_easy_cleanup(transfer->handle);
             FetchResult failed;
@@ -298,7 +199,7 @@ private:
             if (now >= transfer->deadline) overdue.push_back(transfer.get());
         }
         for (Transfer* transfer : overdue) {
-            transfer->stoppedBy = FetchProblem::TimeLimit;
+            transfer->curl.stoppedBy = FetchProblem::TimeLimit;
             end(*transfer, CURLE_ABORTED_BY_CALLBACK);
         }
     }
@@ -308,28 +209,8 @@ private:
     void end(Transfer& transfer, CURLcode code) {
         CURL* handle = transfer.handle;
         curl_multi_remove_handle(m_multi, handle);
-        FetchResult& result = transfer.result;
-        if (result.opened) {
-            curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.httpStatus);
-            if (char* effective = nullptr;
-                curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK &&
-                effective != nullptr)
-                result.finalAddress = withoutUserInfo(effective);
-        }
-        if (const char* type = nullptr;
-            curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type != nullptr)
-            result.contentType = type;
-        if (code == CURLE_OK) {
-            result.opened = true;
-            result.complete = true;
-        } else if (transfer.stoppedBy != FetchProblem::None) {
-            result.problem = transfer.stoppedBy;
-            result.error = fetch::ownReason(transfer.stoppedBy, transfer.options);
-        } else {
-            result.problem = problemOf(code, handle);
-            result.error =
-                transfer.errorText[0] != '\0' ? transfer.errorText : curl_easy_strerror(code);
-        }
+        curl::finish(handle, code, transfer.curl);
+        FetchResult& result = transfer.curl.result;
         curl_easy_cleanup(handle);
         --m_perHost[transfer.host];
         const Request request = transfer.request;
@@ -385,6 +266,7 @@ private:
     std::list<std::unique_ptr<Transfer>> m_active;
     std::map<std::string, std::size_t> m_perHost;
     std::map<std::size_t, Pair> m_pairs;
+    FetchOptions m_plain, m_foreign;
 };
 
 }  // namespace
