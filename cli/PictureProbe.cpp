@@ -5,7 +5,6 @@
 #include <ostream>
 
 #include "links/PictureFetch.h"
-#include "listing/CodeList.h"
 
 namespace vantrel {
 namespace {
@@ -59,12 +58,11 @@ std::optional<MinimumSize> parseMinimumSize(std::string_view text) {
     return size;
 }
 
-std::optional<bool> runPictureOptions(std::vector<std::string>& source,
-                                      std::optional<std::string_view> suffix, bool probe,
-                                      std::optional<MinimumSize> minimum, const FetchOptions& fetch,
-                                      std::ostream& out) {
-    if (suffix)
-        std::erase_if(source, [&](const std::string& line) { return !hasSuffix(line, *suffix); });
+std::optional<bool> runPictureOptions(std::vector<std::string>& source, const FilterList* filter,
+                                      bool probe, std::optional<MinimumSize> minimum,
+                                      const FetchOptions& fetch, std::ostream& out) {
+    if (filter != nullptr)
+        std::erase_if(source, [&](const std::string& line) { return !filter->passes(line); });
     const std::vector<Probed> pictures = fetchInOrder(source, fetch);
     if (!probe) {
         std::vector<std::string> kept;
