@@ -222,7 +222,8 @@ void PreviewPage::startPreview() {
     std::vector<std::string> addresses;
     for (const QString& line : memoLines(m_sourceList)) {
         if (line.trimmed().isEmpty()) continue;  // no address, no tile
-        m_tiles.push_back(Tile{line});
+        Tile& tile = m_tiles.emplace_back();
+        tile.address = line;
         addresses.push_back(bytesFromText(line));
     }
     if (addresses.empty()) {

@@ -37,16 +37,6 @@ struct Transfer {
     Clock::time_point deadline = Clock::time_point::max();
 };
 
-// scheme://host:port, letter case folded: the transfers that share a server's limit.
-std::string hostOf(std::string_view address) {
-    const std::size_t scheme = address.find("://");
-    const std::size_t from = scheme == std::string_view::npos ? 0 : scheme + 3;
-    const std::size_t end = std::min(address.find_first_of("/?#", from), address.size());
-    std::string host(address.substr(0, end));
-    for (char& c : host) c = lowerAscii(c);
-    return host;
-}
-
 // A page's transfer, and several pictures from one server over one connection where it speaks
 // HTTP/2, which only TLS can offer here: waiting to learn that of a plain http:// server would
 // fetch its pictures one after the other. Returns false when libcurl refused an option.
@@ -156,7 +146,7 @@ private:
     void startWhatFits() {
         for (auto it = m_queue.begin();
              it != m_queue.end() && m_active.size() < m_options.transfersInAll;) {
-            const std::string host = hostOf(m_addresses[it->index]);
+            const std::string host = fetch::hostOf(m_addresses[it->index]);
             if (m_perHost[host] >= m_options.transfersPerHost) {
                 ++it;
                 continue;
