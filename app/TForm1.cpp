@@ -1,6 +1,7 @@
 #include "app/TForm1.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -29,11 +30,13 @@
 #include "app/MemoFill.h"
 #include "app/MemoLines.h"
 #include "app/NotedLabel.h"
+#include "app/PreviewPage.h"
 #include "app/WindowFrame.h"
 #include "links/GetLinks.h"
 #include "links/PageCharset.h"
 #include "links/ThoroughLinks.h"
 #include "listing/CodeTemplate.h"
+#include "listing/PixelSizeCode.h"
 #include "ui_TForm1.h"
 
 TForm1* Form1 = nullptr;
@@ -165,6 +168,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TFo
     connect(m_progressTimer, &QTimer::timeout, this, &TForm1::showFetchProgress);
 
     fillPages();
+    m_preview = new vantrel::PreviewPage(
+        *m_ui->Memo_ImgUrlList, [this] { rebuildCodeList(); }, m_ui->PageControl1);
+    m_ui->PageControl1->addTab(m_preview, tr("预览"));
     setUpFields();
     applySettings();
     placeNotes();
@@ -177,6 +183,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TFo
     connect(m_ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     // Enter in the address field fetches, as in any address bar.
     connect(m_ui->Edit_Url, &QLineEdit::returnPressed, m_ui->Button1, &QPushButton::click);
+    connect(m_ui->CheckBox_PictureSize, &QCheckBox::toggled, this, &TForm1::rebuildCodeList);
     connect(m_ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(m_ui->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
     connect(m_ui->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
@@ -391,8 +398,13 @@ void TForm1::showFetchProgress() {
     setStatus(vantrel::FetchStatus::reading(m_received, m_announced));
 }
 
+void TForm1::setFetchOptions(const vantrel::FetchOptions& options) {
+    m_fetchOptions = options;
+    m_preview->setFetchOptions(options);
+}
+
 void TForm1::cancelFetch() {
-    if (!m_fetching) return;
+    if (!m_fetching) return m_preview->cancelPreview();
     m_cancelled = true;
     m_fetchThread.request_stop();
     // A page already read is still being listed: the list goes as the fetch would have.
@@ -486,6 +498,15 @@ void TForm1::listWithFilter(const ImageFilter& filter) {
         // The list comes from a page: its brackets must not close a forum tag.
         lines = BuildCodeList(source(usesSquareBrackets(chosenFormat())), filter.suffix,
                               chosenFormat(), title, link);
+        if (chosenFormat() == CodeFormat::Html && m_ui->CheckBox_PictureSize->isChecked()) {
+            addPixelSizes(lines, kept, filter.suffix,
+                          [this](std::string_view address) -> std::optional<PixelSize> {
+                              const auto size =
+                                  m_preview->pictureSize(vantrel::textFromBytes(address));
+                              if (!size) return std::nullopt;
+                              return PixelSize{size->first, size->second};
+                          });
+        }
     } else {
         try {
             const CodeTemplate codeTemplate(vantrel::bytesFromText(templateText));
@@ -500,6 +521,13 @@ void TForm1::listWithFilter(const ImageFilter& filter) {
         }
     }
     m_codeFill->fill(std::move(lines));
+}
+
+// After the preview rewrote the source list: the code list as the chosen filter builds it.
+void TForm1::rebuildCodeList() {
+    for (const auto& choice : kFilterButtons) {
+        if (((*m_ui).*choice.button)->isChecked()) (this->*choice.handler)();
+    }
 }
 
 void TForm1::switchFormat() {

@@ -27,6 +27,7 @@ namespace vantrel {
 struct FetchOutcome;
 class MemoFill;
 struct PageCharset;
+class PreviewPage;
 }  // namespace vantrel
 
 // The main window. Its controls hold all of the program's state: the source list, the code
@@ -46,7 +47,7 @@ public:
     // A code list still going into its memo (a fetch's list counts as fetching).
     bool filling() const;
     // Limits for the fetches that follow: by default none but the stall and connect limits.
-    void setFetchOptions(const vantrel::FetchOptions& options) { m_fetchOptions = options; }
+    void setFetchOptions(const vantrel::FetchOptions& options);
 
 public slots:
     void Button1Click();  // fetch
@@ -91,12 +92,14 @@ private:
     void finishFetch(vantrel::FetchOutcome outcome);
     void endFetch();
     void showCharset(const vantrel::PageCharset& charset);
+    void rebuildCodeList();
 
     std::unique_ptr<Ui::TForm1> m_ui;
     QLabel* m_statusPanel = nullptr;
     QToolButton* m_cancelButton = nullptr;
     QTimer* m_progressTimer = nullptr;
     QLabel* m_charsetPanel = nullptr;
+    vantrel::PreviewPage* m_preview = nullptr;  // the third page, owned by the page control
     FirstLineValidator m_firstLine;
     vantrel::MemoFill* m_sourceFill = nullptr;  // of Memo_ImgUrlList, its child
     vantrel::MemoFill* m_codeFill = nullptr;    // of Memo_ImgList, its child

@@ -46,6 +46,13 @@ constexpr const char* kUsage =
     "      --raw             write a page's addresses as the page's bytes, not as\n"
     "                        UTF-8\n"
     "\n"
+    "Pictures:\n"
+    "      --probe           fetch each picture and print, tab-separated: HTTP\n"
+    "                        status, type, bytes, WxH, address and, for a picture\n"
+    "                        that shows none, why\n"
+    "      --min-size WxH    fetch the pictures and leave out those smaller than W\n"
+    "                        by H pixels\n"
+    "\n"
     "Fetching:\n"
     "  -P, --parallel N      fetch up to N pages at once, at most 2 from one host\n"
     "                        (default: 4)\n"
@@ -88,6 +95,7 @@ constexpr const char* kUsage =
     "  vantrel-links -i pages.txt -P 8 -o pictures.txt\n"
     "  vantrel-links --template '<a href=\"{address}\">{n}. {name}</a>' https://x.org/\n"
     "  vantrel-links -A Mozilla/5.0 -b cookies.txt https://example.org/album/\n"
+    "  vantrel-links --min-size 200x150 --format ubb https://example.org/gallery/\n"
     "\n"
     "Exit status: 0 done, 1 an error, a page that failed or a partial page (what\n"
     "arrived is still listed), 2 a usage error.\n";
@@ -105,6 +113,8 @@ enum LongOnly : int {
     kRaw,
     kThorough,
     kJson,
+    kProbe,
+    kMinSize,
 };
 
 // One option: a flag sets a bool, a valued option keeps its text (the last one given wins).
@@ -124,6 +134,8 @@ constexpr OptionRow kOptions[] = {
     {"raw", kRaw, &CommandLine::raw, nullptr},
     {"thorough", kThorough, &CommandLine::thorough, nullptr},
     {"json", kJson, &CommandLine::json, nullptr},
+    {"probe", kProbe, &CommandLine::probe, nullptr},
+    {"min-size", kMinSize, nullptr, &CommandLine::minSize},
     {"output", 'o', nullptr, &CommandLine::outputFile},
     {"input-file", 'i', nullptr, &CommandLine::inputFile},
     {"parallel", 'P', nullptr, &CommandLine::parallel},

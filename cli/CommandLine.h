@@ -12,9 +12,9 @@ struct CommandLine {
     std::optional<std::string> pageFile, listFile, inputFile, outputFile;
     std::optional<std::string> filter, format, codeTemplate, title, link;
     std::optional<std::string> maxFileSize, maxTime, connectTimeout, parallel;
-    std::optional<std::string> userAgent, referer, cookieFile, proxy;
+    std::optional<std::string> userAgent, referer, cookieFile, proxy, minSize;
     bool help = false, version = false, raw = false, verbose = false, quiet = false;
-    bool thorough = false, json = false, failOnHttpError = false;
+    bool thorough = false, json = false, failOnHttpError = false, probe = false;
 };
 
 // A command line the tool cannot take; the message names the option.

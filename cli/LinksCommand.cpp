@@ -1,5 +1,6 @@
 #include "cli/LinksCommand.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "cli/InputFile.h"
 #include "cli/JsonText.h"
 #include "cli/OutputFile.h"
+#include "cli/PictureProbe.h"
 #include "links/FetchPage.h"
 #include "links/FetchPages.h"
 #include "links/GetLinks.h"
@@ -246,6 +248,15 @@ void writeText(std::string_view text, std::ostream& out) {
     checkWritten(out);
 }
 
+// --min-size's pixels, if given.
+std::optional<MinimumSize> minimumSizeOf(const CommandLine& line) {
+    if (!line.minSize) return std::nullopt;
+    const auto minimum = parseMinimumSize(*line.minSize);
+    if (!minimum)
+        throw UsageError{"--min-size needs WIDTHxHEIGHT in pixels, not '" + *line.minSize + "'"};
+    return minimum;
+}
+
 // One run of the command over its pages, writing to `out` and telling `err` what happened.
 class Run {
 public:
@@ -254,8 +265,11 @@ public:
           m_out(out),
           m_err(err),
           m_codes(codeLinesOf(line)),
-          m_filter(filterOf(line)) {}
+          m_filter(filterOf(line)),
+          m_minimum(minimumSizeOf(line)) {}
 
+    // Whether every picture --probe wrote showed one.
+    bool picturesShown() const { return m_picturesShown; }
     // Whether any page or list has been written, in whole or in part.
     bool listedAny() const { return m_listedAny; }
     // Messages about a page name it, for runs over several.
@@ -279,7 +293,7 @@ public:
             return;
         }
         // The plain list goes out straight from the scan's buffer: no string per address.
-        if (!m_codes) {
+        if (!m_codes && !pictures()) {
             writeLines(page.links, m_out, decoder ? &*decoder : nullptr);
             return;
         }
@@ -287,7 +301,8 @@ public:
         if (decoder) {
             for (std::string& address : source) address = decoder->decode(address);
         }
-        writeLines(m_codes->of(source, true), m_out);
+        if (pictures() && probePictures(source)) return;
+        writeLines(m_codes ? m_codes->of(source, true) : source, m_out);
     }
 
     void writeList(const std::vector<std::string>& addresses) {
@@ -296,6 +311,11 @@ public:
             writeJsonLines(addresses, m_filter, nullptr, nullptr, m_out,
                            [](std::size_t) { return 0; });
             return;
+        }
+        if (pictures()) {
+            std::vector<std::string> source = addresses;
+            if (probePictures(source)) return;
+            return writeLines(m_codes ? m_codes->of(source, false) : source, m_out);
         }
         writeLines(m_codes ? m_codes->of(addresses, false) : addresses, m_out);
     }
@@ -341,13 +361,27 @@ public:
     }
 
 private:
+    bool pictures() const { return m_line.probe || m_minimum; }
+    // --probe and --min-size over `source`; true when the probe's lines stand for the listing.
+    bool probePictures(std::vector<std::string>& source) {
+        const auto probed = runPictureOptions(source, m_filter ? &*m_filter : nullptr, m_line.probe,
+                                              m_minimum, fetchOptions(m_line), m_out);
+        m_out.flush();
+        checkWritten(m_out);
+        if (!probed) return false;
+        m_picturesShown = m_picturesShown && *probed;
+        return true;
+    }
+
     const CommandLine& m_line;
     std::ostream& m_out;
     std::ostream& m_err;
     std::optional<CodeLines> m_codes;
     std::optional<FilterList> m_filter;  // for JSON
+    std::optional<MinimumSize> m_minimum;
     bool m_listedAny = false;
     bool m_namePages = false;
+    bool m_picturesShown = true;
 };
 
 // Lists what the command line names; returns the exit status. `progress` asks for a progress
@@ -423,10 +457,14 @@ int runLinksCommand(const std::vector<std::string>& args, std::istream& in, std:
         parallelLimits(line);
         codeLinesOf(line);
         filterOf(line);
+        minimumSizeOf(line);
+        if (line.json && (line.probe || line.minSize))
+            throw UsageError{"--json excludes --probe and --min-size"};
         std::optional<OutputFile> file;
         if (line.outputFile && *line.outputFile != "-") file.emplace(*line.outputFile);
         Run run(line, file ? file->stream() : out, err);
-        const int status = listAll(line, run, in, err, errIsTerminal);
+        int status = listAll(line, run, in, err, errIsTerminal);
+        if (!run.picturesShown()) status = std::max(status, 1);
         // A run that listed nothing at all leaves the old file as it was.
         if (file && (status == 0 || run.listedAny())) file->commit();
         return status;

@@ -51,7 +51,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION web)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The libraries' own symbol versions ask for less than the options the fetcher sets.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= ${VANTREL_CURL_MINIMUM})")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-arphic-uming, ca-certificates")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "fonts-arphic-uming, ca-certificates, qt6-image-formats-plugins")  # WebP in the preview
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Fetches a web page and lists every picture address it names, made absolute\nand without duplicates, filtered by file type and written as plain, HTML or\nUBB forum code, in a window (vantrel) or on the command line (vantrel-links).")
 set(CPACK_STRIP_FILES ON)

@@ -32,6 +32,7 @@ struct CurlFunctions {
     decltype(&curl_multi_poll) multi_poll;
     decltype(&curl_multi_wakeup) multi_wakeup;
     decltype(&curl_multi_info_read) multi_info_read;
+    decltype(&curl_multi_setopt) multi_setopt;
 };
 
 struct LoadedCurl {
@@ -73,7 +74,8 @@ LoadedCurl load() {
         resolve(library, "curl_multi_perform", f.multi_perform, curl.failure) &&
         resolve(library, "curl_multi_poll", f.multi_poll, curl.failure) &&
         resolve(library, "curl_multi_wakeup", f.multi_wakeup, curl.failure) &&
-        resolve(library, "curl_multi_info_read", f.multi_info_read, curl.failure);
+        resolve(library, "curl_multi_info_read", f.multi_info_read, curl.failure) &&
+        resolve(library, "curl_multi_setopt", f.multi_setopt, curl.failure);
     if (!curl.loaded) ::dlclose(library);
     return curl;
 }
@@ -168,6 +170,25 @@ CURLMcode curl_multi_wakeup(CURLM* multi) {
 
 CURLMsg* curl_multi_info_read(CURLM* multi, int* queued) {
     return curl() ? curl()->multi_info_read(multi, queued) : nullptr;
+}
+
+// Multi options take their value's type from the same number ranges as easy ones.
+CURLMcode curl_multi_setopt(CURLM* multi, CURLMoption option, ...) {
+    if (!curl()) return CURLM_INTERNAL_ERROR;
+    va_list values;
+    va_start(values, option);
+    CURLMcode code;
+    if (option < CURLOPTTYPE_OBJECTPOINT) {
+        code = curl()->multi_setopt(multi, option, va_arg(values, long));
+    } else if (option < CURLOPTTYPE_FUNCTIONPOINT) {
+        code = curl()->multi_setopt(multi, option, va_arg(values, void*));
+    } else if (option < CURLOPTTYPE_OFF_T) {
+        code = curl()->multi_setopt(multi, option, va_arg(values, void (*)()));
+    } else {
+        code = curl()->multi_setopt(multi, option, va_arg(values, curl_off_t));
+    }
+    va_end(values);
+    return code;
 }
 
 }  // extern "C"

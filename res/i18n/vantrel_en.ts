@@ -262,12 +262,123 @@
         <source>代码模板无效: %1</source>
         <translation>The code template is not valid: %1</translation>
     </message>
+    <message>
+        <source>Html格式写入图片的宽和高 (width、height, 预览读到时)</source>
+        <translation>Width and height in HTML code (where the preview has read them)</translation>
+    </message>
+    <message>
+        <source>预览</source>
+        <translation>Preview</translation>
+    </message>
 </context>
 <context>
     <name>VantrelApplication</name>
     <message>
         <source>未知错误</source>
         <translation>Unknown error</translation>
+    </message>
+</context>
+<context>
+    <name>vantrel::PreviewPage</name>
+    <message>
+        <source>刷新预览</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>论坛网址, 用于防盗链检查 (为空则不检查)</source>
+        <translation>Forum address, for the hotlink check (empty: no check)</translation>
+    </message>
+    <message>
+        <source>论坛网址</source>
+        <translation>Forum address</translation>
+    </message>
+    <message>
+        <source>论坛网址:</source>
+        <translation>Forum:</translation>
+    </message>
+    <message>
+        <source>隐藏小于</source>
+        <translation>Hide pictures under</translation>
+    </message>
+    <message>
+        <source>最小宽度</source>
+        <translation>Minimum width</translation>
+    </message>
+    <message>
+        <source>最小高度</source>
+        <translation>Minimum height</translation>
+    </message>
+    <message>
+        <source>应用勾选</source>
+        <translation>Apply ticks</translation>
+    </message>
+    <message>
+        <source>来源列表只留下勾选的图片地址, 并重建代码列表</source>
+        <translation>Keep only the ticked addresses in the source list and rebuild the code list</translation>
+    </message>
+    <message>
+        <source>的图片</source>
+        <translation>pixels</translation>
+    </message>
+    <message>
+        <source>载入中...</source>
+        <translation>Loading...</translation>
+    </message>
+    <message>
+        <source>防盗链</source>
+        <translation>Hotlink protected</translation>
+    </message>
+    <message>
+        <source>以论坛网址为 Referer 请求时, 服务器拒绝或送出别的内容: 贴到论坛上将无法显示</source>
+        <translation>Asked with the forum as Referer, the server refuses or sends something else: pasted into the forum, it will not show</translation>
+    </message>
+    <message>
+        <source>来源列表中没有图片地址</source>
+        <translation>The source list holds no picture addresses</translation>
+    </message>
+    <message>
+        <source>已取消</source>
+        <translation>Cancelled</translation>
+    </message>
+    <message>
+        <source>不是图片</source>
+        <translation>Not a picture</translation>
+    </message>
+    <message>
+        <source>不是图片 (%1)</source>
+        <translation>Not a picture (%1)</translation>
+    </message>
+    <message>
+        <source>太大 (超过 %1)</source>
+        <translation>Too large (over %1)</translation>
+    </message>
+    <message>
+        <source>超时</source>
+        <translation>Timed out</translation>
+    </message>
+    <message>
+        <source>无法读取: %1</source>
+        <translation>Cannot read: %1</translation>
+    </message>
+    <message>
+        <source>无法显示</source>
+        <translation>Cannot show</translation>
+    </message>
+    <message>
+        <source>已载入 %1 / %2</source>
+        <translation>Loaded %1 / %2</translation>
+    </message>
+    <message>
+        <source>, 隐藏 %1</source>
+        <translation>, %1 hidden</translation>
+    </message>
+    <message>
+        <source>, 内存不足</source>
+        <translation>, out of memory</translation>
+    </message>
+    <message>
+        <source>来源列表已改变</source>
+        <translation>The source list has changed</translation>
     </message>
 </context>
 </TS>

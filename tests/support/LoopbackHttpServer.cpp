@@ -73,6 +73,15 @@ void Connection::stall() {
     while (!m_stopping) std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
+void Connection::stallWhileClientStays() {
+    char byte = 0;
+    while (!m_stopping) {
+        pollfd entry{m_socket, POLLIN, 0};
+        if (::poll(&entry, 1, 20) > 0 && ::recv(m_socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0)
+            return;
+    }
+}
+
 LoopbackHttpServer::LoopbackHttpServer(Handler handler, Serving serving)
     : m_handler(std::move(handler)), m_serving(serving) {
     m_listener = bindLoopback(0);

@@ -17,6 +17,8 @@ public:
     bool send(std::string_view bytes);
     // Keeps the connection open and silent until the server stops.
     void stall();
+    // The same, but only until the client closes its end.
+    void stallWhileClientStays();
     bool stopping() const { return m_stopping; }
 
 private:

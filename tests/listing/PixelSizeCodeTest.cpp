@@ -1,0 +1,48 @@
+#include "listing/PixelSizeCode.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "listing/CodeList.h"
+
+namespace {
+
+TEST(PixelSizeCode, WidthAndHeightAfterTheBorderOfEachKnownPicture) {
+    // An address and a title that hold the attribute themselves must not move it.
+    const std::vector<std::string> source = {"http://h/a.jpg", "http://h/b.png",
+                                             "http://h/x border=\"0\" .jpg", "", "http://h/c.jpg"};
+    const std::map<std::string, PixelSize, std::less<>> known = {
+        {"http://h/a.jpg", {640, 480}}, {"http://h/x border=\"0\" .jpg", {1, 2}}};
+    auto sizeOf = [&](std::string_view address) -> std::optional<PixelSize> {
+        const auto found = known.find(address);
+        if (found == known.end()) return std::nullopt;
+        return found->second;
+    };
+    struct Case {
+        std::optional<std::string_view> suffix;
+        std::string link;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {".jpg",
+         "",
+         {R"(<img alt="t border="0"" src="http://h/a.jpg" border="0" width="640" height="480" ><br/>)",
+          R"(<img alt="t border="0"" src="http://h/x border="0" .jpg" border="0" width="1" height="2" ><br/>)",
+          R"(<img alt="t border="0"" src="http://h/c.jpg" border="0" ><br/>)"}},
+        {std::nullopt,
+         "http://l/",
+         {R"(<a href="http://l/" target="_blank"><img alt="t border="0"" src="http://h/a.jpg" border="0" width="640" height="480" ></a><br/>)",
+          R"(<a href="http://l/" target="_blank"><img alt="t border="0"" src="http://h/b.png" border="0" ></a><br/>)",
+          R"(<a href="http://l/" target="_blank"><img alt="t border="0"" src="http://h/x border="0" .jpg" border="0" width="1" height="2" ></a><br/>)",
+          R"(<a href="http://l/" target="_blank"><img alt="t border="0"" src="" border="0" ></a><br/>)",
+          R"(<a href="http://l/" target="_blank"><img alt="t border="0"" src="http://h/c.jpg" border="0" ></a><br/>)"}},
+    };
+    for (const auto& c : cases) {
+        auto lines = BuildCodeList(source, c.suffix, CodeFormat::Html, "t border=\"0\"", c.link);
+        addPixelSizes(lines, source, c.suffix, sizeOf);
+        EXPECT_EQ(lines, c.want) << c.suffix.value_or("all") << " " << c.link;
+    }
+}
+
+}  // namespace
