@@ -314,7 +314,9 @@ bool TForm1::event(QEvent* event) {
         case QEvent::Resize:
         case QEvent::WindowActivate:
         case QEvent::Paint:  // the first paint after the window manager has framed the window
-            placeAgainOnceFramed();
+            // Until a frame is known; later changes of it come through the frame watch, so a
+            // repaint does not ask the window system each time.
+            if (m_placement && m_placement->frame.isNull()) placeAgainOnceFramed();
             break;
         default:
             break;
