@@ -6,7 +6,6 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -19,7 +18,7 @@
 #include <utility>
 
 #include "app/ByteText.h"
-#include "app/MemoLines.h"
+#include "app/TMemo.h"
 #include "links/PictureFetch.h"
 
 namespace vantrel {
@@ -63,8 +62,7 @@ QString byteSize(std::uint64_t bytes) {
 
 }  // namespace
 
-PreviewPage::PreviewPage(QPlainTextEdit& sourceList, std::function<void()> rebuildCodeList,
-                         QWidget* parent)
+PreviewPage::PreviewPage(TMemo& sourceList, std::function<void()> rebuildCodeList, QWidget* parent)
     : QWidget(parent), m_sourceList(sourceList), m_rebuildCodeList(std::move(rebuildCodeList)) {
     setObjectName(QStringLiteral("TabSheet3"));
     m_refresh = new QPushButton(tr("刷新预览"), this);
@@ -220,11 +218,11 @@ void PreviewPage::startPreview() {
     m_current = true;
     m_failed = false;
     std::vector<std::string> addresses;
-    for (const QString& line : memoLines(m_sourceList)) {
-        if (line.trimmed().isEmpty()) continue;  // no address, no tile
-        Tile& tile = m_tiles.emplace_back();
-        tile.address = line;
-        addresses.push_back(bytesFromText(line));
+    for (const std::string& line : m_sourceList.lines()) {
+        QString address = textFromBytes(line);
+        if (address.trimmed().isEmpty()) continue;  // no address, no tile
+        m_tiles.emplace_back().address = std::move(address);
+        addresses.push_back(line);
     }
     if (addresses.empty()) {
         m_status->setText(tr("来源列表中没有图片地址"));
@@ -399,7 +397,7 @@ void PreviewPage::applyTicks() {
         }
     }
     m_rewriting = true;
-    setMemoLines(m_sourceList, kept);
+    m_sourceList.setLines(bytesFromTexts(kept));
     m_rewriting = false;
     relayout();
     m_rebuildCodeList();

@@ -16,9 +16,9 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
+class TMemo;
 
 namespace vantrel {
 
@@ -46,7 +46,7 @@ class PreviewPage : public QWidget {
 
 public:
     // `sourceList` and `rebuildCodeList` (run after the ticks rewrote the list) outlive the page.
-    PreviewPage(QPlainTextEdit& sourceList, std::function<void()> rebuildCodeList,
+    PreviewPage(TMemo& sourceList, std::function<void()> rebuildCodeList,
                 QWidget* parent = nullptr);
     ~PreviewPage() override;
 
@@ -99,7 +99,7 @@ private:
     // Why a picture shows none, in the window's language; empty when it shows one.
     static QString reasonOf(const PictureOutcome& outcome);
 
-    QPlainTextEdit& m_sourceList;
+    TMemo& m_sourceList;
     std::function<void()> m_rebuildCodeList;
     FetchOptions m_fetchOptions;
     QPushButton* m_refresh = nullptr;

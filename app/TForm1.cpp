@@ -27,10 +27,9 @@
 #include "VantrelSettings.h"
 #include "app/ByteText.h"
 #include "app/FetchStatus.h"
-#include "app/MemoFill.h"
-#include "app/MemoLines.h"
 #include "app/NotedLabel.h"
 #include "app/PreviewPage.h"
+#include "app/TMemo.h"
 #include "app/WindowFrame.h"
 #include "links/GetLinks.h"
 #include "links/PageCharset.h"
@@ -129,8 +128,6 @@ constexpr FormatButton kFormatButtons[] = {
 TForm1::TForm1(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TForm1>()) {
     Form1 = this;
     m_ui->setupUi(this);
-    m_sourceFill = new vantrel::MemoFill(*m_ui->Memo_ImgUrlList);
-    m_codeFill = new vantrel::MemoFill(*m_ui->Memo_ImgList, vantrel::MemoFill::Keep::Nothing);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
@@ -207,7 +204,7 @@ void TForm1::applySettings() {
                           QString::fromUtf8(kMakerHost));
     for (QLabel* label : {m_ui->Label1, m_ui->Label2}) label->adjustSize();
     // The code list starts with one empty line.
-    vantrel::setMemoLines(*m_ui->Memo_ImgList, {QString()});
+    m_ui->Memo_ImgList->setLines({std::string()});
 }
 
 // The first page's box spans its page at its designed height; the second page's fills its page.
@@ -365,7 +362,6 @@ void TForm1::Button1Click() {
         showMessage(tr("图片所在网页地址不可为空."));
         return;
     }
-    m_sourceFill->stop();
     m_ui->Memo_ImgUrlList->clear();
     m_charsetPanel->hide();
     setStatus(vantrel::FetchStatus::reading());
@@ -409,13 +405,6 @@ void TForm1::cancelFetch() {
     if (!m_fetching) return m_preview->cancelPreview();
     m_cancelled = true;
     m_fetchThread.request_stop();
-    // A page already read is still being listed: the list goes as the fetch would have.
-    if (m_sourceFill->filling()) {
-        m_sourceFill->stop();
-        m_ui->Memo_ImgUrlList->clear();
-        endFetch();
-        setStatus(vantrel::FetchStatus::cancelled());
-    }
 }
 
 void TForm1::endFetch() {
@@ -425,28 +414,22 @@ void TForm1::endFetch() {
     unsetCursor();
 }
 
-// The fetch ends once the list is in: a long list goes in slices while the window stays
-// responsive, still cancellable.
 void TForm1::finishFetch(vantrel::FetchOutcome outcome) {
     const vantrel::FetchResult& result = outcome.result;
     const bool cancelled = m_cancelled || result.problem == vantrel::FetchProblem::Cancelled;
-    if (outcome.failure || cancelled || !result.opened) {
-        endFetch();
-        if (outcome.failure) std::rethrow_exception(outcome.failure);
+    endFetch();
+    if (outcome.failure) std::rethrow_exception(outcome.failure);
+    if (cancelled || !result.opened) {
         setStatus(cancelled ? vantrel::FetchStatus::cancelled()
                             : vantrel::FetchStatus::failed(result));
         return;
     }
-    m_progressTimer->stop();
-    m_sourceFill->fill(
-        std::move(outcome.links), [this, result = std::move(outcome.result),
-                                   charset = outcome.charset, thorough = outcome.thorough] {
-            endFetch();
-            setStatus(vantrel::FetchStatus::done(vantrel::memoLineCount(*m_ui->Memo_ImgUrlList),
-                                                 result, m_fetchOptions.maxBytes, thorough));
-            showCharset(charset);
-        });
+    m_ui->Memo_ImgUrlList->setLines(std::move(outcome.links));
+    setStatus(vantrel::FetchStatus::done(static_cast<qsizetype>(m_ui->Memo_ImgUrlList->lineCount()),
+                                         result, m_fetchOptions.maxBytes, outcome.thorough));
+    showCharset(outcome.charset);
 }
+
 void TForm1::showCharset(const vantrel::PageCharset& charset) {
     using enum vantrel::CharsetSource;
     struct SourceText {
@@ -471,8 +454,6 @@ void TForm1::showCharset(const vantrel::PageCharset& charset) {
     m_charsetPanel->show();
 }
 
-bool TForm1::filling() const { return m_codeFill->filling(); }
-
 CodeFormat TForm1::chosenFormat() const {
     for (const auto& choice : kFormatButtons) {
         if (((*m_ui).*choice.button)->isChecked()) return choice.format;
@@ -481,10 +462,9 @@ CodeFormat TForm1::chosenFormat() const {
 }
 
 void TForm1::listWithFilter(const ImageFilter& filter) {
-    m_codeFill->stop();
     m_ui->Memo_ImgList->clear();
-    // The whole source list, also while it is still going in; a copy only to encode it.
-    const std::vector<std::string>& kept = m_sourceFill->lines();
+    // A copy of the source list only to encode it.
+    const std::vector<std::string>& kept = m_ui->Memo_ImgUrlList->lines();
     std::vector<std::string> encoded;
     const auto source = [&](bool encodeBrackets) -> const std::vector<std::string>& {
         if (!encodeBrackets) return kept;
@@ -522,7 +502,7 @@ void TForm1::listWithFilter(const ImageFilter& filter) {
             return;
         }
     }
-    m_codeFill->fill(std::move(lines));
+    m_ui->Memo_ImgList->setLines(std::move(lines));
 }
 
 // After the preview rewrote the source list: the code list as the chosen filter builds it.
@@ -539,7 +519,6 @@ void TForm1::switchFormat() {
         button->setChecked(false);
         button->setAutoExclusive(true);
     }
-    m_codeFill->stop();
     m_ui->Memo_ImgList->clear();
 }
 
@@ -554,8 +533,7 @@ void TForm1::RadioButton_HtmlClick() { switchFormat(); }
 void TForm1::RadioButton_UbbClick() { switchFormat(); }
 
 void TForm1::Button2Click() {
-    m_codeFill->finish();
-    const QString text = vantrel::memoText(*m_ui->Memo_ImgList);
+    const QString text = m_ui->Memo_ImgList->text();
     if (text.isEmpty()) {
         showMessage(tr("没有信息可以复制！"));
         return;

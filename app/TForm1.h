@@ -25,7 +25,6 @@ class QToolButton;
 
 namespace vantrel {
 struct FetchOutcome;
-class MemoFill;
 struct PageCharset;
 class PreviewPage;
 }  // namespace vantrel
@@ -44,8 +43,6 @@ public:
 
     QString statusText() const { return m_statusPanel->text(); }
     bool fetching() const { return m_fetching; }
-    // A code list still going into its memo (a fetch's list counts as fetching).
-    bool filling() const;
     // Limits for the fetches that follow: by default none but the stall and connect limits.
     void setFetchOptions(const vantrel::FetchOptions& options);
 
@@ -101,8 +98,6 @@ private:
     QLabel* m_charsetPanel = nullptr;
     vantrel::PreviewPage* m_preview = nullptr;  // the third page, owned by the page control
     FirstLineValidator m_firstLine;
-    vantrel::MemoFill* m_sourceFill = nullptr;  // of Memo_ImgUrlList, its child
-    vantrel::MemoFill* m_codeFill = nullptr;    // of Memo_ImgList, its child
     struct Placement {
         QPoint client;   // where the placement put the client area
         QMargins frame;  // the window manager's frame it reckoned with

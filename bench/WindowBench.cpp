@@ -12,7 +12,6 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -29,6 +28,7 @@
 #include <string>
 
 #include "app/TForm1.h"
+#include "app/TMemo.h"
 #include "app/VantrelApplication.h"
 #include "bench/SyntheticPage.h"
 #include "links/FetchPage.h"
@@ -127,8 +127,8 @@ T* control(TForm1& form, const char* name) {
     return widget;
 }
 
-// The window's work is done: no fetch under way and no list still filling.
-bool idle(const TForm1& form) { return !form.fetching() && !form.filling(); }
+// The window's work is done: no fetch under way.
+bool idle(const TForm1& form) { return !form.fetching(); }
 
 void fetchInWindow(TForm1& form) {
     control<QLineEdit>(form, "Edit_Url")->setText(QString::fromStdString(g_pageAddress));
@@ -181,8 +181,8 @@ void nothing(TForm1&) {}
 
 void WindowFetchToCount(benchmark::State& state) {
     timeSteps(state, nothing, [](TForm1& form, const Finish&) { fetchInWindow(form); });
-    state.counters["lines"] = static_cast<double>(
-        control<QPlainTextEdit>(window(), "Memo_ImgUrlList")->document()->blockCount() - 1);
+    state.counters["lines"] =
+        static_cast<double>(control<TMemo>(window(), "Memo_ImgUrlList")->lineCount());
 }
 
 // A click on the format not chosen: the code list is cleared, the filter unchecked.
@@ -201,8 +201,8 @@ void fillCodeList(TForm1& form) {
 
 void WindowListAll(benchmark::State& state) {
     timeSteps(state, switchFormat, [](TForm1& form, const Finish&) { listAll(form); });
-    state.counters["lines"] = static_cast<double>(
-        control<QPlainTextEdit>(window(), "Memo_ImgList")->document()->blockCount() - 1);
+    state.counters["lines"] =
+        static_cast<double>(control<TMemo>(window(), "Memo_ImgList")->lineCount());
 }
 
 // A format switch with the whole list shown.

@@ -11,10 +11,12 @@
 #include <map>
 #include <string>
 
-#include "app/MemoLines.h"
 #include "tests/app/UserObserver.h"
 #include "tests/app/WindowFixture.h"
 #include "tests/support/LoopbackHttpServer.h"
+
+using vantrel::test::linesOf;
+using vantrel::test::putLines;
 
 namespace {
 
@@ -96,8 +98,7 @@ TEST_F(PageCharsets, AddressesDecodedFromTheCharsetOfTheirPage) {
         const std::string address = server.url(c.path);
         fetch(address);
         const std::string folder = address.substr(0, address.rfind('/') + 1);
-        EXPECT_EQ(vantrel::memoLines(*sourceList()),
-                  QStringList{QString::fromStdString(folder) + c.want})
+        EXPECT_EQ(linesOf(*sourceList()), QStringList{QString::fromStdString(folder) + c.want})
             << c.path << " " << c.locale;
         EXPECT_EQ(m_form->statusText(), QStringLiteral("读取完成. 连接总数: 1")) << c.path;
         EXPECT_TRUE(charsetPanel()->isVisible()) << c.path;
@@ -115,7 +116,7 @@ TEST_F(PageCharsets, CodeLinesAndClipboardHoldTheText) {
     const QString address = QString::fromStdString(server.url("/d/")) + kGbkName;
     control<QRadioButton>("RadioButton_Ubb")->click();
     control<QRadioButton>("RadioButton_jpg")->click();
-    EXPECT_EQ(vantrel::memoLines(*codeList()),
+    EXPECT_EQ(linesOf(*codeList()),
               QStringList{"[url=https://www.example.com/][img]" + address + "[/img][/url]"});
     QTest::mouseClick(control<QPushButton>("Button2"), Qt::LeftButton);
     EXPECT_EQ(QApplication::clipboard()->text(),

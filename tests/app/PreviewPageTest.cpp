@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "app/MemoLines.h"
 #include "tests/app/WindowFixture.h"
 #include "tests/support/PictureServer.h"
 
@@ -27,7 +26,7 @@ protected:
     void setSource(const std::vector<std::string>& paths) {
         QStringList lines;
         for (const auto& path : paths) lines << QString::fromStdString(m_server.url(path));
-        setMemoLines(*sourceList(), lines);
+        putLines(*sourceList(), lines);
     }
     // Shows the page, which loads what the source list holds, and waits until it has.
     void look() {
@@ -96,8 +95,8 @@ TEST_F(Preview, AppliedTicksRewriteTheSourceListAndRebuildTheCode) {
     QTest::mouseClick(control<QPushButton>("PreviewApply"), Qt::LeftButton);
     const QString png = QString::fromStdString(m_server.url("/p/rgb-64x48.png"));
     const QString jpg = QString::fromStdString(m_server.url("/p/progressive-33x17.jpg"));
-    EXPECT_EQ(memoLines(*sourceList()), (QStringList{png, jpg}));
-    EXPECT_EQ(memoLines(*codeList()), (QStringList{"[img]" + jpg + "[/img]"}));
+    EXPECT_EQ(linesOf(*sourceList()), (QStringList{png, jpg}));
+    EXPECT_EQ(linesOf(*codeList()), (QStringList{"[img]" + jpg + "[/img]"}));
     // The view shows the list as it now is, without fetching it again.
     EXPECT_TRUE(page()->current());
     EXPECT_EQ(tiles().size(), 2);
@@ -120,10 +119,10 @@ TEST_F(Preview, HtmlCodeCarriesThePixelSizeWhenAsked) {
     const QString png = QString::fromStdString(m_server.url("/p/rgb-64x48.png"));
     const QString missing = QString::fromStdString(m_server.url("/p/missing.png"));
     const QString plain = R"(<img alt="t" src="%1" border="0" ><br/>)";
-    EXPECT_EQ(memoLines(*codeList()), (QStringList{plain.arg(png), plain.arg(missing)}));
+    EXPECT_EQ(linesOf(*codeList()), (QStringList{plain.arg(png), plain.arg(missing)}));
     control<QCheckBox>("CheckBox_PictureSize")->setChecked(true);
     EXPECT_EQ(
-        memoLines(*codeList()),
+        linesOf(*codeList()),
         (QStringList{
             QString(R"(<img alt="t" src="%1" border="0" width="64" height="48" ><br/>)").arg(png),
             plain.arg(missing)}));
@@ -141,7 +140,7 @@ TEST_F(Preview, MinimumSizeUnticksAndHidesSmallPictures) {
     // 40 × 30 is one row too low, 21 × 13 too narrow; the failed one has no size to judge.
     EXPECT_EQ(shown, (QStringList{"64 × 48", "300 × 200", "? × ?"}));
     QTest::mouseClick(control<QPushButton>("PreviewApply"), Qt::LeftButton);
-    EXPECT_EQ(memoLines(*sourceList()).size(), 3);
+    EXPECT_EQ(linesOf(*sourceList()).size(), 3);
     control<QCheckBox>("CheckBox_MinSize")->setChecked(false);
     EXPECT_EQ(tiles(true).size(), 3);  // the applied ones are gone for good
 }

@@ -8,7 +8,6 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -25,7 +24,6 @@
 #include <iostream>
 #include <memory>
 
-#include "app/MemoLines.h"
 #include "app/NotedLabel.h"
 #include "app/Skin.h"
 #include "app/TForm1.h"
@@ -33,6 +31,9 @@
 #include "tests/app/WindowFixture.h"
 #include "tests/support/HostileResponses.h"
 #include "tests/support/LoopbackHttpServer.h"
+
+using vantrel::test::linesOf;
+using vantrel::test::putLines;
 
 namespace {
 
@@ -80,7 +81,7 @@ TEST_F(Window, StartState) {
     EXPECT_FALSE(version->isVisible());
     EXPECT_EQ(version->text(), QStringLiteral("1.01.2010.10.16"));
     EXPECT_TRUE(sourceList()->toPlainText().isEmpty());
-    EXPECT_EQ(vantrel::memoText(*codeList()), QStringLiteral("\r\n"));
+    EXPECT_EQ(codeList()->text(), QStringLiteral("\r\n"));
     EXPECT_TRUE(radio("RadioButton_NoStyle")->isChecked());
     EXPECT_FALSE(radio("RadioButton_Html")->isChecked());
     EXPECT_FALSE(radio("RadioButton_Ubb")->isChecked());
@@ -183,8 +184,7 @@ TEST_F(Window, KeyboardAloneMakesCode) {
     press(Qt::Key_Return);
     const QStringList pictures{QString::fromStdString(server.url("/g/pictures/a.jpg")),
                                QString::fromStdString(server.url("/g/pictures/b.gif"))};
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return vantrel::memoLines(*sourceList()) == pictures; }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return linesOf(*sourceList()) == pictures; }, 10000))
         << address->text().toStdString() << " / " << m_form->statusText().toStdString();
 
     for (int i = 0; i < 5; ++i) press(Qt::Key_Tab);  // list, fetch, code list, filter, format
@@ -200,7 +200,7 @@ TEST_F(Window, KeyboardAloneMakesCode) {
         QStringLiteral(
             R"(<a href="https://www.example.com/" target="_blank"><img alt="www.example.com" src=")") +
         pictures[0] + QStringLiteral(R"(" border="0" ></a><br/>)");
-    EXPECT_EQ(vantrel::memoLines(*codeList()), QStringList{code});
+    EXPECT_EQ(linesOf(*codeList()), QStringList{code});
 
     press(Qt::Key_Tab);  // the format group
     press(Qt::Key_Tab);
@@ -211,23 +211,22 @@ TEST_F(Window, KeyboardAloneMakesCode) {
 }
 
 TEST_F(Window, FiltersAndFormats) {
-    vantrel::setMemoLines(*sourceList(),
-                          {"http://h/a.JPG", "http://h/b.gif", "", "http://h/a.JPG"});
+    putLines(*sourceList(), {"http://h/a.JPG", "http://h/b.gif", "", "http://h/a.JPG"});
     click(radio("RadioButton_jpg"));
-    EXPECT_EQ(vantrel::memoLines(*codeList()), (QStringList{"http://h/a.JPG", "http://h/a.JPG"}));
+    EXPECT_EQ(linesOf(*codeList()), (QStringList{"http://h/a.JPG", "http://h/a.JPG"}));
 
     // A click on the checked filter runs nothing, even after the source list changed.
-    vantrel::setMemoLines(*sourceList(), {"http://h/c.jpg"});
+    putLines(*sourceList(), {"http://h/c.jpg"});
     click(radio("RadioButton_jpg"));
-    EXPECT_EQ(vantrel::memoLines(*codeList()), (QStringList{"http://h/a.JPG", "http://h/a.JPG"}));
+    EXPECT_EQ(linesOf(*codeList()), (QStringList{"http://h/a.JPG", "http://h/a.JPG"}));
 
     // A format switch empties the code list and leaves no filter chosen.
     click(radio("RadioButton_Ubb"));
     EXPECT_TRUE(checkedFilters().isEmpty());
-    EXPECT_EQ(vantrel::memoText(*codeList()), QString());
+    EXPECT_EQ(codeList()->text(), QString());
     click(radio("RadioButton_Ubb"));
     click(radio("RadioButton_AllImg"));
-    EXPECT_EQ(vantrel::memoLines(*codeList()),
+    EXPECT_EQ(linesOf(*codeList()),
               (QStringList{"[url=https://www.example.com/][img]http://h/c.jpg[/img][/url]"}));
 
     // Checking by code runs the handler too; an empty link gives the form without one.
@@ -235,7 +234,7 @@ TEST_F(Window, FiltersAndFormats) {
     control<QLineEdit>("Edit_ImgUrl")->clear();
     control<QLineEdit>("Edit_ImgTitle")->setText(QStringLiteral("标题"));
     radio("RadioButton_jpg")->setChecked(true);
-    EXPECT_EQ(vantrel::memoLines(*codeList()),
+    EXPECT_EQ(linesOf(*codeList()),
               (QStringList{R"(<img alt="标题" src="http://h/c.jpg" border="0" ><br/>)"}));
     EXPECT_EQ(checkedFilters(), QStringList{"RadioButton_jpg"});
 }
@@ -243,11 +242,11 @@ TEST_F(Window, FiltersAndFormats) {
 // The template field on the second page writes the code instead of the chosen format; a page's
 // square brackets never close a tag of UBB code or of a template in square brackets.
 TEST_F(Window, TemplateFieldAndUbbBrackets) {
-    vantrel::setMemoLines(
-        *sourceList(), {"http://h/a.jpg[/img][url=http://evil.example/]x.jpg", "http://h/b.gif"});
+    putLines(*sourceList(),
+             {"http://h/a.jpg[/img][url=http://evil.example/]x.jpg", "http://h/b.gif"});
     click(radio("RadioButton_Ubb"));
     click(radio("RadioButton_jpg"));
-    EXPECT_EQ(vantrel::memoLines(*codeList()),
+    EXPECT_EQ(linesOf(*codeList()),
               (QStringList{"[url=https://www.example.com/][img]http://h/"
                            "a.jpg%5B/img%5D%5Burl=http://evil.example/%5Dx.jpg[/img][/url]"}));
 
@@ -255,7 +254,7 @@ TEST_F(Window, TemplateFieldAndUbbBrackets) {
     field->setText(QStringLiteral("![{title}]({address}) {n} {name}"));
     control<QLineEdit>("Edit_ImgTitle")->setText(QStringLiteral("图"));
     click(radio("RadioButton_AllImg"));
-    EXPECT_EQ(vantrel::memoLines(*codeList()),
+    EXPECT_EQ(linesOf(*codeList()),
               (QStringList{"![图](http://h/a.jpg%5B/img%5D%5Burl=http://evil.example/%5Dx.jpg) 1 "
                            "%5Dx.jpg",
                            "![图](http://h/b.gif) 2 b.gif"}));
@@ -266,16 +265,15 @@ TEST_F(Window, TemplateFieldAndUbbBrackets) {
     ASSERT_EQ(observer.seen.size(), 1);
     EXPECT_TRUE(observer.seen[0].startsWith("Vantrel: 代码模板无效: unknown placeholder {adress}"))
         << observer.seen[0].toStdString();
-    EXPECT_EQ(vantrel::memoText(*codeList()), QString());
+    EXPECT_EQ(codeList()->text(), QString());
 }
 
 TEST_F(Window, LongAndNonUtf8LinesPassWhole) {
     const QString longLine =
         QStringLiteral("http://h/") + QString(10000, QLatin1Char('p')) + ".gif";
-    vantrel::setMemoLines(*sourceList(),
-                          {longLine, QString::fromUtf8("http://h/\xE5\x9B\xBE.gif")});
+    putLines(*sourceList(), {longLine, QString::fromUtf8("http://h/\xE5\x9B\xBE.gif")});
     click(radio("RadioButton_gif"));
-    EXPECT_EQ(vantrel::memoLines(*codeList()),
+    EXPECT_EQ(linesOf(*codeList()),
               (QStringList{longLine, QString::fromUtf8("http://h/\xE5\x9B\xBE.gif")}));
 }
 
@@ -298,12 +296,11 @@ TEST_F(Window, FetchShowsProgressAndCount) {
     ASSERT_TRUE(waitForFetch());
     EXPECT_EQ(statusDuringFetch, QStringLiteral("读取中,请稍候..."));
     EXPECT_EQ(sourceDuringFetch, QString());
-    EXPECT_EQ(vantrel::memoLines(*sourceList()),
-              (QStringList{QString::fromStdString(server.url("/p/one.gif")),
-                           QString::fromStdString(server.url("/d/two/")) +
-                               QStringLiteral("\u00E9t\u00E9.jpg")}));
+    EXPECT_EQ(linesOf(*sourceList()), (QStringList{QString::fromStdString(server.url("/p/one.gif")),
+                                                   QString::fromStdString(server.url("/d/two/")) +
+                                                       QStringLiteral("\u00E9t\u00E9.jpg")}));
     EXPECT_EQ(m_form->statusText(), QStringLiteral("读取完成. 连接总数: 2"));
-    EXPECT_EQ(vantrel::memoText(*codeList()), QStringLiteral("\r\n"));  // untouched
+    EXPECT_EQ(codeList()->text(), QStringLiteral("\r\n"));  // untouched
 }
 
 // A page that cannot be opened says why and lists nothing; one that opened lists what arrived
@@ -360,7 +357,7 @@ TEST_F(Window, FetchFailuresSayWhy) {
     options.maxBytes = std::size_t{1} << 20;
     m_form->setFetchOptions(options);
     for (const auto& c : cases) {
-        vantrel::setMemoLines(*sourceList(), {"http://h/old.gif"});
+        putLines(*sourceList(), {"http://h/old.gif"});
         if (c.respond) {
             LoopbackHttpServer server([&](const std::string&, Connection& k) { c.respond(k); });
             startFetch(server.url("/"));
@@ -370,7 +367,7 @@ TEST_F(Window, FetchFailuresSayWhy) {
             ASSERT_TRUE(waitForFetch()) << c.name;
         }
         EXPECT_EQ(m_form->statusText(), c.status) << c.name;
-        EXPECT_EQ(vantrel::memoLines(*sourceList()).size(), c.listed) << c.name;
+        EXPECT_EQ(linesOf(*sourceList()).size(), c.listed) << c.name;
     }
 }
 
@@ -417,37 +414,33 @@ TEST_F(Window, SlowFetchShowsProgressAndCanBeCancelled) {
     }
 }
 
-// A big page is listed in slices while the window keeps running: the count comes once every line
-// is in, and a cancel while they go in leaves the list empty, as a cancelled fetch does.
-TEST_F(Window, BigPageListsInSlicesAndCanBeCancelledMeanwhile) {
+// A big page's list is in the moment the fetch ends, counted, held by the memo and read back
+// whole; a fetch after it empties it as for any list.
+TEST_F(Window, BigPageListsAtOnce) {
     std::string page;
     constexpr int kPictures = 150000;
     for (int i = 1; i <= kPictures; ++i) page += "<img src=\"/pic/" + std::to_string(i) + ".gif\">";
-    vantrel::test::LoopbackHttpServer server([&](const std::string&, vantrel::test::Connection& c) {
-        c.send(vantrel::test::LoopbackHttpServer::response("200 OK", page));
-    });
-    int ticks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-    ticker.start(5);
+    vantrel::test::LoopbackHttpServer server(
+        [&](const std::string& request, vantrel::test::Connection& c) {
+            c.send(vantrel::test::LoopbackHttpServer::response(
+                "200 OK",
+                request.find("/small") == std::string::npos ? page : "<img src=\"/pic/a.gif\">"));
+        });
     fetch(server.url("/page.html"));
     EXPECT_EQ(m_form->statusText(), QStringLiteral("读取完成. 连接总数: %1").arg(kPictures));
-    EXPECT_EQ(vantrel::memoLineCount(*sourceList()), kPictures);
-    EXPECT_EQ(vantrel::memoLines(*sourceList()).last(),
+    EXPECT_TRUE(sourceList()->holding());
+    EXPECT_EQ(sourceList()->lineCount(), kPictures);
+    EXPECT_EQ(linesOf(*sourceList()).last(),
               QString::fromStdString(server.url("/pic/" + std::to_string(kPictures) + ".gif")));
-    EXPECT_GT(ticks, 3);  // the GUI thread ran its timer while the list went in
+    click(radio("RadioButton_AllImg"));
+    EXPECT_TRUE(codeList()->holding());
+    EXPECT_EQ(codeList()->lineCount(), kPictures);
+    EXPECT_EQ(codeList()->lines().front(), server.url("/pic/1.gif"));
 
-    startFetch(server.url("/page.html"));
-    if (!QTest::qWaitFor([&] { return !sourceList()->document()->isEmpty(); }, 20000) ||
-        !m_form->fetching()) {
-        GTEST_SKIP() << "the list went in before a cancel could be seen";
-    }
-    QTest::keyClick(m_form.get(), Qt::Key_Escape);
-    EXPECT_FALSE(m_form->fetching());
-    EXPECT_EQ(m_form->statusText(), QStringLiteral("已取消"));
-    EXPECT_TRUE(sourceList()->toPlainText().isEmpty());
-    QTest::qWait(100);
-    EXPECT_TRUE(sourceList()->toPlainText().isEmpty());
+    fetch(server.url("/small.html"));
+    EXPECT_EQ(m_form->statusText(), QStringLiteral("读取完成. 连接总数: 1"));
+    EXPECT_FALSE(sourceList()->holding());
+    EXPECT_EQ(sourceList()->toPlainText(), QString::fromStdString(server.url("/pic/a.gif") + "\n"));
 }
 
 // Closing the window during a fetch ends it at once; the time is reported, not judged.
@@ -488,26 +481,26 @@ TEST_F(Window, ThoroughModeFromTheCheckBox) {
     ASSERT_TRUE(thorough->isChecked());
     click(control<QPushButton>("Button1"));
     ASSERT_TRUE(waitForFetch());
-    EXPECT_EQ(vantrel::memoLines(*sourceList()),
+    EXPECT_EQ(linesOf(*sourceList()),
               QStringList{QString::fromStdString(server.url("/d/real.jpg?a=1&b=2"))});
     EXPECT_EQ(m_form->statusText(), QStringLiteral("读取完成(完整模式). 连接总数: 1"));
 
     click(thorough);
     click(control<QPushButton>("Button1"));
     ASSERT_TRUE(waitForFetch());
-    EXPECT_EQ(vantrel::memoLines(*sourceList()),
+    EXPECT_EQ(linesOf(*sourceList()),
               QStringList{QString::fromStdString(server.url("/old/pixel.gif"))});
     EXPECT_EQ(m_form->statusText(), QStringLiteral("读取完成. 连接总数: 1"));
 }
 
 TEST_F(Window, EmptyAddressOnlyShowsMessage) {
     vantrel::test::UserObserver observer;
-    vantrel::setMemoLines(*sourceList(), {"http://h/kept.gif"});
+    putLines(*sourceList(), {"http://h/kept.gif"});
     control<QLineEdit>("Edit_Url")->clear();
     click(control<QPushButton>("Button1"));
     EXPECT_EQ(observer.seen, QStringList{"Vantrel: 图片所在网页地址不可为空."});
-    EXPECT_EQ(vantrel::memoLines(*sourceList()), QStringList{"http://h/kept.gif"});
-    EXPECT_EQ(vantrel::memoText(*codeList()), QStringLiteral("\r\n"));
+    EXPECT_EQ(linesOf(*sourceList()), QStringList{"http://h/kept.gif"});
+    EXPECT_EQ(codeList()->text(), QStringLiteral("\r\n"));
     EXPECT_TRUE(m_form->statusText().isEmpty());
 }
 
@@ -517,7 +510,7 @@ TEST_F(Window, CopyPutsCrLfTextOnClipboard) {
     click(control<QPushButton>("Button2"));
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("\r\n"));
 
-    vantrel::setMemoLines(*sourceList(), {"http://h/a.gif", "http://h/b.png"});
+    putLines(*sourceList(), {"http://h/a.gif", "http://h/b.png"});
     click(radio("RadioButton_AllImg"));
     click(control<QPushButton>("Button2"));
     EXPECT_EQ(QApplication::clipboard()->text(),

@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QtGlobal>
@@ -13,7 +12,9 @@
 #include <optional>
 #include <string>
 
+#include "app/ByteText.h"
 #include "app/TForm1.h"
+#include "app/TMemo.h"
 
 namespace vantrel::test {
 
@@ -31,8 +32,8 @@ protected:
         EXPECT_NE(widget, nullptr) << name;
         return widget;
     }
-    QPlainTextEdit* sourceList() { return control<QPlainTextEdit>("Memo_ImgUrlList"); }
-    QPlainTextEdit* codeList() { return control<QPlainTextEdit>("Memo_ImgList"); }
+    TMemo* sourceList() { return control<TMemo>("Memo_ImgUrlList"); }
+    TMemo* codeList() { return control<TMemo>("Memo_ImgList"); }
     // Fetches `address` and waits, generously, until the fetch has ended.
     void fetch(const std::string& address) {
         control<QLineEdit>("Edit_Url")->setText(QString::fromStdString(address));
@@ -41,6 +42,12 @@ protected:
     }
     std::unique_ptr<TForm1> m_form;
 };
+
+// A memo's lines as text, and the other way.
+inline QStringList linesOf(TMemo& memo) { return textsFromBytes(memo.lines()); }
+inline void putLines(TMemo& memo, const QStringList& lines) {
+    memo.setLines(bytesFromTexts(lines));
+}
 
 // Sets an environment variable for the life of the object, then restores it.
 class ScopedEnvironment {

@@ -15,11 +15,13 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
-#include "app/MemoLines.h"
 #include "app/Skin.h"
 #include "tests/app/UserObserver.h"
 #include "tests/app/WindowFixture.h"
 #include "tests/support/LoopbackHttpServer.h"
+
+using vantrel::test::linesOf;
+using vantrel::test::putLines;
 
 namespace {
 
@@ -94,10 +96,10 @@ TEST_F(WindowText, SingleLineFieldsKeepTheFirstLineOfAPaste) {
     EXPECT_EQ(title->text(), QStringLiteral("标题"));
 
     // Two addresses, one code line each.
-    vantrel::setMemoLines(*sourceList(), {"http://h/a.gif", "http://h/b.gif"});
+    putLines(*sourceList(), {"http://h/a.gif", "http://h/b.gif"});
     click("RadioButton_Html");
     click("RadioButton_AllImg");
-    EXPECT_EQ(vantrel::memoLines(*codeList()).size(), 2);
+    EXPECT_EQ(linesOf(*codeList()).size(), 2);
 }
 
 // Two addresses holding U+2028 counted as 4, and a no-break space read back as a blank.
@@ -114,9 +116,9 @@ TEST_F(WindowText, ListLinesAreExactlyWhatTheyHold) {
                               root + QStringLiteral("two\u00A0words.gif"),
                               root + QStringLiteral("three\u2028more.gif")};
     EXPECT_EQ(m_form->statusText(), QStringLiteral("读取完成. 连接总数: 3"));
-    EXPECT_EQ(vantrel::memoLines(*sourceList()), want);
+    EXPECT_EQ(linesOf(*sourceList()), want);
     click("RadioButton_gif");
-    EXPECT_EQ(vantrel::memoLines(*codeList()), want);
+    EXPECT_EQ(linesOf(*codeList()), want);
 }
 
 // A code list edited by hand to "abc" was copied as "abc\r\n".

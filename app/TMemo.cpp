@@ -1,0 +1,374 @@
+#include "app/TMemo.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStringDecoder>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <climits>
+#include <string_view>
+#include <utility>
+
+#include "app/ByteText.h"
+
+namespace {
+
+using vantrel::bytesFromText;
+using vantrel::textFromBytes;
+
+// The held lines measured when held; the view widens as it draws any line wider still.
+constexpr std::size_t kMeasuredLongest = 64;
+
+// Whether the document would break `line` at more places than its LF: at a CR and at the
+// paragraph and frame separators, which a text block cannot hold.
+bool breaksElsewhere(std::string_view line) {
+    for (const std::string_view mark : {"\r", "\xE2\x80\xA9", "\xEF\xB7\x90", "\xEF\xB7\x91"}) {
+        if (line.find(mark) != std::string_view::npos) return true;
+    }
+    return false;
+}
+
+// Each line decoded as textFromBytes() decodes it and followed by `lineBreak`, in one string:
+// a list's text is some tens of megabytes, made without a copy of it as UTF-8 first.
+QString joined(const std::vector<std::string>& lines, QStringView lineBreak) {
+    std::size_t size = 0;
+    for (const std::string& line : lines) size += line.size() + lineBreak.size();
+    // A UTF-8 byte never makes more than one UTF-16 unit.
+    QString text(static_cast<qsizetype>(size), Qt::Uninitialized);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QChar* const start = text.data();
+    QChar* out = start;
+    for (const std::string& line : lines) {
+        out = decoder.appendToBuffer(
+            out, QByteArrayView(line.data(), static_cast<qsizetype>(line.size())));
+        out = std::copy(lineBreak.begin(), lineBreak.end(), out);
+    }
+    text.truncate(out - start);
+    return text;
+}
+
+}  // namespace
+
+TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
+    // The text edit pages through its own bar by moving its document's top block, which sends a
+    // held view back to the top; a plain bar pages through lines alike in both.
+    setVerticalScrollBar(new QScrollBar(Qt::Vertical, this));
+    verticalScrollBar()->setSingleStep(1);
+    connect(document(), &QTextDocument::contentsChanged, this, [this] {
+        if (m_putting) return;
+        m_linesCurrent = false;
+        // Someone replaced the text past this class: what it holds no longer stands.
+        if (m_holding) {
+            m_holding = false;
+            m_lines.clear();
+            viewport()->update();
+        }
+    });
+}
+
+void TMemo::setLines(std::vector<std::string> utf8Lines) {
+    const bool wasHolding = std::exchange(m_holding, false);
+    m_allSelected = false;
+    m_lines = std::move(utf8Lines);
+    // Lines that the document would split are read back as it splits them, held or not.
+    const bool whole = std::none_of(m_lines.begin(), m_lines.end(), breaksElsewhere);
+    if (m_lines.size() < kHeldFrom || !whole) {
+        putInDocument(joined(m_lines, u"\n"));
+        m_linesCurrent = whole;
+        if (wasHolding) viewport()->update();
+        return;
+    }
+    putInDocument(QString());
+    m_linesCurrent = true;
+    m_holding = true;
+    m_top = 0;
+    m_left = 0;
+    measureHeld();
+    fitScrollBars();
+    viewport()->update();
+    // The document went from empty to empty, or said so already: either way the text changed.
+    emit textChanged();
+}
+
+void TMemo::putInDocument(const QString& text) {
+    m_putting = true;
+    setPlainText(text);
+    m_putting = false;
+}
+
+const std::vector<std::string>& TMemo::lines() {
+    if (!m_linesCurrent) {
+        m_lines.clear();
+        const QTextDocument& document = *this->document();
+        m_lines.reserve(static_cast<std::size_t>(document.blockCount()));
+        // Each block's text: toPlainText() would turn a no-break space into a blank and U+2028
+        // into a line break.
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            m_lines.push_back(bytesFromText(block.text()));
+        }
+        if (m_lines.back().empty()) m_lines.pop_back();
+        m_linesCurrent = true;
+    }
+    return m_lines;
+}
+
+std::size_t TMemo::lineCount() const {
+    if (m_holding) return m_lines.size();
+    const QTextDocument& document = *this->document();
+    return static_cast<std::size_t>(document.blockCount()) -
+           (document.lastBlock().length() == 1 ? 1 : 0);
+}
+
+QString TMemo::text() const {
+    if (m_holding) return joined(m_lines, u"\r\n");
+    // The raw text has a paragraph separator between blocks and nowhere else, since inserting
+    // one starts a new block: one copy of the text, not a string per block.
+    const QString raw = document()->toRawText();
+    const QStringView rest(raw);
+    const qsizetype breaks = rest.count(QChar::ParagraphSeparator);
+    QString text(raw.size() + breaks, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const QChar c : rest) {
+        if (c == QChar::ParagraphSeparator) {
+            *out++ = QLatin1Char('\r');
+            *out++ = QLatin1Char('\n');
+        } else {
+            *out++ = c;
+        }
+    }
+    return text;
+}
+
+void TMemo::selectAll() {
+    if (!m_holding) return QPlainTextEdit::selectAll();
+    m_allSelected = true;
+    viewport()->update();
+    emit copyAvailable(true);
+    emit selectionChanged();
+}
+
+// Puts the held lines into the document, where the view, the selection and the caret go on as
+// the user left them.
+void TMemo::release() {
+    if (!m_holding) return;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    const int top = m_top, left = m_left;
+    m_holding = false;
+    putInDocument(joined(m_lines, u"\n"));
+    m_linesCurrent = true;
+    if (m_allSelected) QPlainTextEdit::selectAll();
+    m_allSelected = false;
+    verticalScrollBar()->setValue(top);
+    horizontalScrollBar()->setValue(left);
+    QApplication::restoreOverrideCursor();
+}
+
+// The widest of the longest lines: a proportional font may draw a shorter one wider, which the
+// view then finds as it draws it.
+void TMemo::measureHeld() {
+    std::vector<const std::string*> longest;
+    longest.reserve(m_lines.size());
+    for (const std::string& line : m_lines) longest.push_back(&line);
+    const std::size_t measured = std::min(kMeasuredLongest, longest.size());
+    std::partial_sort(
+        longest.begin(), longest.begin() + static_cast<std::ptrdiff_t>(measured), longest.end(),
+        [](const std::string* a, const std::string* b) { return a->size() > b->size(); });
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    for (std::size_t i = 0; i < measured; ++i) {
+        widest = std::max(widest, metrics.horizontalAdvance(textFromBytes(*longest[i])));
+    }
+    m_heldWidth = widest + 2 * static_cast<int>(document()->documentMargin());
+}
+
+// As the text edit sets its bars for the same lines: one step a line, the last line (the empty
+// one after the last break) fully in view at the bottom.
+void TMemo::fitScrollBars() {
+    const int lineHeight = std::max(1, QFontMetrics(font()).height());
+    const int margin = static_cast<int>(document()->documentMargin());
+    const int rowsInView = std::max(1, (viewport()->height() - margin - 1) / lineHeight);
+    const int rows = static_cast<int>(std::min<std::size_t>(m_lines.size() + 1, INT_MAX));
+    QScrollBar& vertical = *verticalScrollBar();
+    vertical.setRange(0, std::max(0, rows - rowsInView));
+    vertical.setPageStep(rowsInView);
+    vertical.setValue(m_top);
+    QScrollBar& horizontal = *horizontalScrollBar();
+    horizontal.setRange(0, std::max(0, m_heldWidth - viewport()->width()));
+    horizontal.setPageStep(viewport()->width());
+    horizontal.setValue(m_left);
+}
+
+void TMemo::paintEvent(QPaintEvent* event) {
+    if (!m_holding) return QPlainTextEdit::paintEvent(event);
+    paintHeld();
+}
+
+void TMemo::paintHeld() {
+    QPainter painter(viewport());
+    const QFontMetrics metrics(font());
+    const int lineHeight = std::max(1, metrics.height());
+    const int margin = static_cast<int>(document()->documentMargin());
+    const int x = margin - m_left;
+    int y = m_top == 0 ? margin : 0;
+    // What the view can show of a line: even glyphs of no width cannot make more of it visible.
+    const int narrowest = std::max(1, metrics.horizontalAdvance(QLatin1Char('i')));
+    const qsizetype shownChars = 4 * (m_left + viewport()->width()) / narrowest + 16;
+    const QPalette& colors = palette();
+    painter.setFont(font());
+    int widest = m_heldWidth;
+    for (std::size_t line = static_cast<std::size_t>(m_top);
+         line <= m_lines.size() && y < viewport()->height(); ++line, y += lineHeight) {
+        if (line == m_lines.size()) break;  // the empty line after the last break
+        const QString text = textFromBytes(m_lines[line]).left(shownChars);
+        const int width = metrics.horizontalAdvance(text);
+        widest = std::max(widest, width + 2 * margin);
+        if (m_allSelected) {
+            painter.fillRect(x, y, width + metrics.horizontalAdvance(QLatin1Char(' ')), lineHeight,
+                             colors.highlight());
+            painter.setPen(colors.color(QPalette::HighlightedText));
+        } else {
+            painter.setPen(colors.color(QPalette::Text));
+        }
+        painter.drawText(QPointF(x, y + metrics.ascent()), text);
+        // The caret stays at the start until the user moves it, which puts the lines in.
+        if (hasFocus() && line == 0)
+            painter.fillRect(x, y, cursorWidth(), lineHeight, colors.text());
+    }
+    if (widest > m_heldWidth) {
+        m_heldWidth = widest;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_holding) fitScrollBars();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void TMemo::scrollContentsBy(int dx, int dy) {
+    if (!m_holding) return QPlainTextEdit::scrollContentsBy(dx, dy);
+    if (m_settingBars) return;
+    m_top = verticalScrollBar()->value();
+    m_left = horizontalScrollBar()->value();
+    viewport()->update();
+}
+
+// The text edit sets its bars from its (empty) document as it resizes, shows and restyles; the
+// held view keeps its place and sets them again.
+template <class Call>
+void TMemo::keepingHeldView(Call call) {
+    m_settingBars = m_holding;
+    call();
+    m_settingBars = false;
+    if (m_holding) fitScrollBars();
+}
+
+void TMemo::resizeEvent(QResizeEvent* event) {
+    keepingHeldView([&] { QPlainTextEdit::resizeEvent(event); });
+}
+
+void TMemo::showEvent(QShowEvent* event) {
+    keepingHeldView([&] { QPlainTextEdit::showEvent(event); });
+}
+
+void TMemo::changeEvent(QEvent* event) {
+    const bool restyled =
+        event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange;
+    keepingHeldView([&] {
+        QPlainTextEdit::changeEvent(event);
+        if (m_holding && restyled) measureHeld();
+    });
+}
+
+// Scrolls the held view for the keys that only move it; false for any other key.
+bool TMemo::scrollHeld(const QKeyEvent& event) {
+    struct ScrollKey {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool vertical;
+        QAbstractSlider::SliderAction action;
+    };
+    using enum QAbstractSlider::SliderAction;
+    static constexpr ScrollKey kScrollKeys[] = {
+        {Qt::Key_Up, Qt::NoModifier, true, SliderSingleStepSub},
+        {Qt::Key_Down, Qt::NoModifier, true, SliderSingleStepAdd},
+        {Qt::Key_PageUp, Qt::NoModifier, true, SliderPageStepSub},
+        {Qt::Key_PageDown, Qt::NoModifier, true, SliderPageStepAdd},
+        {Qt::Key_Home, Qt::ControlModifier, true, SliderToMinimum},
+        {Qt::Key_End, Qt::ControlModifier, true, SliderToMaximum},
+        {Qt::Key_Left, Qt::NoModifier, false, SliderSingleStepSub},
+        {Qt::Key_Right, Qt::NoModifier, false, SliderSingleStepAdd},
+    };
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    for (const auto& row : kScrollKeys) {
+        if (row.key != event.key() || row.modifiers != modifiers) continue;
+        (row.vertical ? verticalScrollBar() : horizontalScrollBar())->triggerAction(row.action);
+        return true;
+    }
+    return false;
+}
+
+void TMemo::keyPressEvent(QKeyEvent* event) {
+    if (!m_holding) return QPlainTextEdit::keyPressEvent(event);
+    if (event->matches(QKeySequence::SelectAll)) return selectAll();
+    if (event->matches(QKeySequence::Copy)) {
+        if (m_allSelected) QGuiApplication::clipboard()->setText(text());
+        return;
+    }
+    if (scrollHeld(*event)) return;
+    switch (event->key()) {
+        // A modifier alone, or a key that does nothing here, keeps the lines held.
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_Meta:
+        case Qt::Key_AltGr:
+        case Qt::Key_CapsLock:
+        case Qt::Key_NumLock:
+        case Qt::Key_Escape:
+        case Qt::Key_unknown:
+            event->ignore();
+            return;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            if (tabChangesFocus()) return QPlainTextEdit::keyPressEvent(event);
+            break;
+        default:
+            break;
+    }
+    release();
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void TMemo::mousePressEvent(QMouseEvent* event) {
+    release();
+    QPlainTextEdit::mousePressEvent(event);
+}
+
+void TMemo::mouseDoubleClickEvent(QMouseEvent* event) {
+    release();
+    QPlainTextEdit::mouseDoubleClickEvent(event);
+}
+
+void TMemo::contextMenuEvent(QContextMenuEvent* event) {
+    release();
+    QPlainTextEdit::contextMenuEvent(event);
+}
+
+void TMemo::inputMethodEvent(QInputMethodEvent* event) {
+    release();
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
+void TMemo::dropEvent(QDropEvent* event) {
+    release();
+    QPlainTextEdit::dropEvent(event);
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QString>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// A memo: a multi-line field whose text is a list of lines, as the window's two lists are.
+//
+// A text document costs some microseconds for each line put in and keeps about 200 bytes for
+// it, so a list of a few hundred thousand lines would take a second to go in and several times
+// its own size. A long list is therefore held as the UTF-8 lines it was given and drawn from
+// them, the document left empty, until the user does more than look at it: scrolling (bars,
+// wheel, arrows, page keys), selecting all and copying all stay with the held lines; the first
+// key that edits or moves the caret, a click, a drop, an input method or the context menu puts
+// the lines into the document once, where the press then goes on as in any memo. A short list
+// goes into the document at once. Either way the memo reads back the same lines and text.
+//
+// Replace, empty, count, read and select its lines through this class, not through the text
+// edit's own setPlainText(), clear() or toPlainText(), which know nothing of held lines.
+class TMemo : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    // Lists of this many lines or more are held.
+    static constexpr std::size_t kHeldFrom = 1000;
+
+    explicit TMemo(QWidget* parent = nullptr);
+
+    // Replaces the memo's text with `utf8Lines`, each followed by a line break, its own caret at
+    // the start, with nothing to undo.
+    void setLines(std::vector<std::string> utf8Lines);
+    void clear() { setLines({}); }
+
+    // The memo's lines as UTF-8, each exactly as it stands (a no-break space or a U+2028 inside
+    // a line stays what it is). A break after the last line starts no further line, so "a\n"
+    // is one line, "\n" one empty line, "" none. No line is cut. Read from the document only
+    // when it changed since the last read.
+    const std::vector<std::string>& lines();
+    std::size_t lineCount() const;
+
+    // The whole current text as the clipboard gets it: the lines as they stand, CR LF between
+    // them, and a CR LF at the end only where the text ends with a line break.
+    QString text() const;
+
+    void selectAll();
+    // Whether the lines are held and drawn without the document.
+    bool holding() const { return m_holding; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void putInDocument(const QString& text);
+    void release();
+    bool scrollHeld(const QKeyEvent& event);
+    void measureHeld();
+    void fitScrollBars();
+    template <class Call>
+    void keepingHeldView(Call call);
+    void paintHeld();
+
+    std::vector<std::string> m_lines;  // held, or the document's as last read
+    bool m_linesCurrent = true;        // m_lines is what the memo holds
+    bool m_putting = false;            // the document's changes are this memo's own
+    bool m_holding = false;
+    bool m_allSelected = false;  // of the held lines
+    bool m_settingBars = false;  // the text edit is setting its bars for its empty document
+    int m_top = 0;               // the held line at the top of the view
+    int m_left = 0;              // the held view's horizontal offset, in pixels
+    int m_heldWidth = 0;         // the widest held line drawn or measured, margins included
+};
