@@ -6,7 +6,6 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -17,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MemoLines.h"
+#include "app/TMemo.h"
 #include "app/PreviewPage.h"
 #include "app/TForm1.h"
 #include "links/PictureFetch.h"
@@ -60,11 +59,11 @@ int main(int argc, char** argv) {
         },
         vantrel::test::LoopbackHttpServer::Serving::Concurrently);
     std::vector<std::string> addresses;
-    QStringList lines;
+    std::vector<std::string> lines;
     std::size_t bytes = 0;
     for (int i = 0; i < kPictures; ++i) {
         addresses.push_back(server.url("/p" + std::to_string(i) + ".jpg"));
-        lines << QString::fromStdString(addresses.back());
+        lines.push_back(addresses.back());
         bytes += pictures[static_cast<std::size_t>(i) % pictures.size()].size();
     }
     std::printf("%d pictures, %.1f MB in all\n", kPictures, bytes / 1e6);
@@ -82,7 +81,7 @@ int main(int argc, char** argv) {
     TForm1 window;
     window.show();
     auto* preview = window.findChild<vantrel::PreviewPage*>("TabSheet3");
-    vantrel::setMemoLines(*window.findChild<QPlainTextEdit*>("Memo_ImgUrlList"), lines);
+    window.findChild<TMemo*>("Memo_ImgUrlList")->setLines(lines);
     qint64 longestGap = 0, last = 0;
     QTimer ticker;
     ticker.setInterval(10);
