@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -222,6 +223,18 @@ void WindowCopy(benchmark::State& state) {
     });
 }
 
+// The first key typed into the whole code list, which puts its held lines into the memo's
+// document: the one step that still costs a text block per line.
+void WindowFirstEdit(benchmark::State& state) {
+    timeSteps(state, fillCodeList, [](TForm1& form, const Finish&) {
+        TMemo* codeList = control<TMemo>(form, "Memo_ImgList");
+        if (!codeList->holding()) std::abort();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QApplication::sendEvent(codeList, &press);
+        if (codeList->holding()) std::abort();
+    });
+}
+
 // What vantrel-links does with the same page: the fetch and the scan.
 void BareFetchScan(benchmark::State& state) {
     for (auto _ : state) {
@@ -250,6 +263,11 @@ BENCHMARK(WindowFormatSwitch)
     ->Iterations(1)
     ->Repetitions(5);
 BENCHMARK(WindowCopy)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5);
+BENCHMARK(WindowFirstEdit)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
