@@ -7,7 +7,9 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPlainTextDocumentLayout>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -18,9 +20,11 @@
 #include <utility>
 
 #include "app/ByteText.h"
+#include "links/LargeBufferAllocator.h"
 
 namespace {
 
+using vantrel::adviseHugePages;
 using vantrel::bytesFromText;
 using vantrel::textFromBytes;
 
@@ -43,6 +47,7 @@ QString joined(const std::vector<std::string>& lines, QStringView lineBreak) {
     for (const std::string& line : lines) size += line.size() + lineBreak.size();
     // A UTF-8 byte never makes more than one UTF-16 unit.
     QString text(static_cast<qsizetype>(size), Qt::Uninitialized);
+    adviseHugePages(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QChar* const start = text.data();
     QChar* out = start;
@@ -62,19 +67,18 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
     // held view back to the top; a plain bar pages through lines alike in both.
     setVerticalScrollBar(new QScrollBar(Qt::Vertical, this));
     verticalScrollBar()->setSingleStep(1);
-    connect(document(), &QTextDocument::contentsChanged, this, [this] {
-        if (m_putting) return;
-        m_linesCurrent = false;
-        // Someone replaced the text past this class: what it holds no longer stands.
-        if (m_holding) {
-            m_holding = false;
-            m_lines.clear();
-            viewport()->update();
-        }
-    });
+    watchDocument();
+}
+
+TMemo::~TMemo() {
+    if (m_builder.joinable()) m_builder.join();
 }
 
 void TMemo::setLines(std::vector<std::string> utf8Lines) {
+    // A document still being made for the lines replaced is dropped, and the input waiting for it.
+    ++m_generation;
+    if (std::exchange(m_releasing, false)) viewport()->setCursor(Qt::IBeamCursor);
+    m_waiting.clear();
     const bool wasHolding = std::exchange(m_holding, false);
     m_allSelected = false;
     m_lines = std::move(utf8Lines);
@@ -155,20 +159,118 @@ void TMemo::selectAll() {
     emit selectionChanged();
 }
 
-// Puts the held lines into the document, where the view, the selection and the caret go on as
-// the user left them.
-void TMemo::release() {
-    if (!m_holding) return;
-    QApplication::setOverrideCursor(Qt::BusyCursor);
+// A text document takes about a second for a few hundred thousand lines, so the held lines
+// go into one on a thread of their own while the memo keeps drawing them; the input that
+// started it and any that follows waits, and goes on in order once the document is in place.
+void TMemo::startRelease() {
+    if (!m_holding || m_releasing) return;
+    m_releasing = true;
+    viewport()->setCursor(Qt::BusyCursor);
+    if (m_builder.joinable()) m_builder.join();  // one whose lines were replaced meanwhile
+    m_builder = std::jthread([this, text = joined(m_lines, u"\n"), font = font(),
+                              margin = document()->documentMargin(), generation = m_generation,
+                              gui = thread()] {
+        // The memo adopts it, or the last owner deletes it wherever it then is.
+        std::shared_ptr<QTextDocument> built(new QTextDocument, [](QTextDocument* document) {
+            if (document->parent() == nullptr) delete document;
+        });
+        built->setDocumentLayout(new QPlainTextDocumentLayout(built.get()));
+        built->setDefaultFont(font);
+        built->setDocumentMargin(margin);
+        built->setUndoRedoEnabled(false);
+        built->setPlainText(text);
+        built->setUndoRedoEnabled(true);
+        built->moveToThread(gui);
+        QMetaObject::invokeMethod(
+            this, [this, built, generation] { adopt(built, generation); }, Qt::QueuedConnection);
+    });
+}
+
+void TMemo::releaseNow() {
+    startRelease();
+    if (!m_releasing) return;
+    m_builder.join();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+// Puts the document in place of the held lines, where the view, the selection and the caret
+// go on as the user left them, and lets the input that waited go on.
+void TMemo::adopt(const std::shared_ptr<QTextDocument>& built, unsigned generation) {
+    if (generation != m_generation || !m_holding) return;
     const int top = m_top, left = m_left;
     m_holding = false;
-    putInDocument(joined(m_lines, u"\n"));
+    m_releasing = false;
+    // The text edit deletes a document of its own as it takes another; one adopted earlier is
+    // this memo's to delete.
+    const QPointer<QTextDocument> old = document();
+    built->setParent(this);
+    {
+        // The text stays what it was: no one is told it changed.
+        const QSignalBlocker quiet(this);
+        setDocument(built.get());
+        built->documentLayout()->setPaintDevice(viewport());
+        if (m_allSelected) QPlainTextEdit::selectAll();
+    }
+    if (old && old->parent() == this) delete old;
+    watchDocument();
     m_linesCurrent = true;
-    if (m_allSelected) QPlainTextEdit::selectAll();
     m_allSelected = false;
     verticalScrollBar()->setValue(top);
     horizontalScrollBar()->setValue(left);
-    QApplication::restoreOverrideCursor();
+    viewport()->setCursor(Qt::IBeamCursor);
+    for (auto& [target, event] : std::exchange(m_waiting, {})) {
+        if (target) QCoreApplication::sendEvent(target, event.get());
+    }
+}
+
+void TMemo::watchDocument() {
+    connect(document(), &QTextDocument::contentsChanged, this, [this] {
+        if (m_putting) return;
+        m_linesCurrent = false;
+        // Someone replaced the text past this class: what it holds no longer stands.
+        if (m_holding) {
+            m_holding = false;
+            m_lines.clear();
+            viewport()->update();
+        }
+    });
+}
+
+// While the held lines go into the document, the user's input waits for it, in order.
+bool TMemo::waits(QEvent* event, QWidget* target) {
+    if (!m_releasing) return false;
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+            m_waiting.push_back({target, std::unique_ptr<QEvent>(event->clone())});
+            event->accept();
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The first input that needs the document: it waits for it, and starts it.
+void TMemo::waitForDocument(QEvent* event, QWidget* target) {
+    startRelease();
+    waits(event, target);
+}
+
+bool TMemo::event(QEvent* event) {
+    if (waits(event, this)) return true;
+    return QPlainTextEdit::event(event);
+}
+
+bool TMemo::viewportEvent(QEvent* event) {
+    if (waits(event, viewport())) return true;
+    return QPlainTextEdit::viewportEvent(event);
 }
 
 // The widest of the longest lines: a proportional font may draw a shorter one wider, which the
@@ -344,31 +446,32 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
         default:
             break;
     }
-    release();
-    QPlainTextEdit::keyPressEvent(event);
+    waitForDocument(event, this);
 }
 
 void TMemo::mousePressEvent(QMouseEvent* event) {
-    release();
-    QPlainTextEdit::mousePressEvent(event);
+    if (!m_holding) return QPlainTextEdit::mousePressEvent(event);
+    waitForDocument(event, viewport());
 }
 
 void TMemo::mouseDoubleClickEvent(QMouseEvent* event) {
-    release();
-    QPlainTextEdit::mouseDoubleClickEvent(event);
+    if (!m_holding) return QPlainTextEdit::mouseDoubleClickEvent(event);
+    waitForDocument(event, viewport());
 }
 
 void TMemo::contextMenuEvent(QContextMenuEvent* event) {
-    release();
-    QPlainTextEdit::contextMenuEvent(event);
+    if (!m_holding) return QPlainTextEdit::contextMenuEvent(event);
+    // From the keyboard it comes to the memo, from the mouse through its viewport.
+    waitForDocument(event, event->reason() == QContextMenuEvent::Mouse ? viewport() : this);
 }
 
 void TMemo::inputMethodEvent(QInputMethodEvent* event) {
-    release();
-    QPlainTextEdit::inputMethodEvent(event);
+    if (!m_holding) return QPlainTextEdit::inputMethodEvent(event);
+    waitForDocument(event, this);
 }
 
+// What is dropped lives only as long as the drop: the document is waited for.
 void TMemo::dropEvent(QDropEvent* event) {
-    release();
+    releaseNow();
     QPlainTextEdit::dropEvent(event);
 }

@@ -1,11 +1,16 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QString>
 
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+class QTextDocument;
 
 // A memo: a multi-line field whose text is a list of lines, as the window's two lists are.
 //
@@ -15,8 +20,9 @@
 // them, the document left empty, until the user does more than look at it: scrolling (bars,
 // wheel, arrows, page keys), selecting all and copying all stay with the held lines; the first
 // key that edits or moves the caret, a click, a drop, an input method or the context menu puts
-// the lines into the document once, where the press then goes on as in any memo. A short list
-// goes into the document at once. Either way the memo reads back the same lines and text.
+// the lines into the document once, on a thread of its own, and the input goes on there as in
+// any memo once it is in (meanwhile the memo still draws the lines and the input waits). A short
+// list goes into the document at once. Either way the memo reads back the same lines and text.
 //
 // Replace, empty, count, read and select its lines through this class, not through the text
 // edit's own setPlainText(), clear() or toPlainText(), which know nothing of held lines.
@@ -28,6 +34,7 @@ public:
     static constexpr std::size_t kHeldFrom = 1000;
 
     explicit TMemo(QWidget* parent = nullptr);
+    ~TMemo() override;
 
     // Replaces the memo's text with `utf8Lines`, each followed by a line break, its own caret at
     // the start, with nothing to undo.
@@ -48,8 +55,12 @@ public:
     void selectAll();
     // Whether the lines are held and drawn without the document.
     bool holding() const { return m_holding; }
+    // Whether held lines are going into the document, the user's input waiting for it.
+    bool releasing() const { return m_releasing; }
 
 protected:
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -64,7 +75,12 @@ protected:
 
 private:
     void putInDocument(const QString& text);
-    void release();
+    void startRelease();
+    void releaseNow();
+    void adopt(const std::shared_ptr<QTextDocument>& built, unsigned generation);
+    void watchDocument();
+    bool waits(QEvent* event, QWidget* target);
+    void waitForDocument(QEvent* event, QWidget* target);
     bool scrollHeld(const QKeyEvent& event);
     void measureHeld();
     void fitScrollBars();
@@ -81,4 +97,12 @@ private:
     int m_top = 0;               // the held line at the top of the view
     int m_left = 0;              // the held view's horizontal offset, in pixels
     int m_heldWidth = 0;         // the widest held line drawn or measured, margins included
+    bool m_releasing = false;    // a document for the held lines is being made
+    unsigned m_generation = 0;   // of the lines, so that a document made for others is dropped
+    struct Waiting {
+        QPointer<QWidget> target;
+        std::unique_ptr<QEvent> event;
+    };
+    std::vector<Waiting> m_waiting;  // input that came while the document was being made
+    std::jthread m_builder;
 };

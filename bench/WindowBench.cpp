@@ -223,15 +223,16 @@ void WindowCopy(benchmark::State& state) {
     });
 }
 
-// The first key typed into the whole code list, which puts its held lines into the memo's
-// document: the one step that still costs a text block per line.
+// The first key typed into the whole code list, until it is in: the held lines go into the
+// memo's document first, the one step that still costs a text block per line.
 void WindowFirstEdit(benchmark::State& state) {
-    timeSteps(state, fillCodeList, [](TForm1& form, const Finish&) {
+    timeSteps(state, fillCodeList, [](TForm1& form, const Finish& finish) {
         TMemo* codeList = control<TMemo>(form, "Memo_ImgList");
         if (!codeList->holding()) std::abort();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
         QApplication::sendEvent(codeList, &press);
-        if (codeList->holding()) std::abort();
+        spinUntil([&] { return !codeList->holding(); });
+        finish();
     });
 }
 

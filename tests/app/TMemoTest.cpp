@@ -8,6 +8,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ std::string textOf(const std::vector<std::string>& lines, const char* lineBreak)
     return text;
 }
 
+bool waitForDocument(const TMemo& memo) {
+    return QTest::qWaitFor([&] { return !memo.holding(); }, 20000);
+}
+
 // A memo as the window shows one.
 struct ShownMemo {
     ShownMemo() {
@@ -44,7 +49,7 @@ struct ShownMemo {
     // Puts held lines into the document with a key that changes nothing.
     void release() {
         QTest::keyClick(&memo, Qt::Key_Home);
-        EXPECT_FALSE(memo.holding());
+        EXPECT_TRUE(waitForDocument(memo));
     }
     QImage image() { return memo.viewport()->grab().toImage(); }
     TMemo memo;
@@ -120,34 +125,66 @@ TEST(TMemo, ScrollSelectAllAndCopyWhileHeld) {
     EXPECT_EQ(memo.lines(), lines);
 }
 
-// The first edit puts the lines into the document, where it goes on as in any memo: at the
-// caret, which a click puts where it lands in the view.
+// The first edit puts the lines into the document, made on a thread of its own while the memo
+// still draws them; the input goes on there as in any memo, in the order it came: at the caret,
+// which a click puts where it lands in the view. Nobody hears of a change that is none.
 TEST(TMemo, FirstEditReleasesTheLines) {
     ShownMemo shown;
     TMemo& memo = shown.memo;
+    int changes = 0;
+    QObject::connect(&memo, &QPlainTextEdit::textChanged, [&] { ++changes; });
     auto lines = manyLines(5000);
     memo.setLines(lines);
     memo.setFocus();
     QTest::keyClick(&memo, Qt::Key_Delete);
-    EXPECT_FALSE(memo.holding());
-    lines[0].erase(0, 1);
+    QTest::keyClicks(&memo, QStringLiteral("ab"));
+    EXPECT_TRUE(memo.holding() && memo.releasing()) << "made at once: nothing waited for it";
+    ASSERT_TRUE(waitForDocument(memo));
+    EXPECT_FALSE(memo.releasing());
+    lines[0] = "ab" + lines[0].substr(1);
     EXPECT_EQ(memo.lines(), lines);
+    EXPECT_EQ(memo.lineCount(), lines.size());
 
     memo.setLines(lines);
     ASSERT_TRUE(memo.holding());
     memo.verticalScrollBar()->setValue(1200);
+    changes = 0;
     QTest::mouseClick(memo.viewport(), Qt::LeftButton, {}, QPoint(2, 2));
-    EXPECT_FALSE(memo.holding());
+    ASSERT_TRUE(waitForDocument(memo));
     EXPECT_EQ(memo.verticalScrollBar()->value(), 1200);
     EXPECT_EQ(memo.textCursor().blockNumber(), 1200);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(memo.lines(), lines);
 
     // All selected while held: the typing replaces them all.
     memo.setLines(lines);
     ASSERT_TRUE(memo.holding());
     memo.selectAll();
     QTest::keyClicks(&memo, QStringLiteral("z"));
+    ASSERT_TRUE(waitForDocument(memo));
     EXPECT_EQ(memo.lines(), std::vector<std::string>{"z"});
-    EXPECT_FALSE(memo.holding());
+    QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(memo.lines(), lines) << "the replacement is one undo step";
+}
+
+// New lines while the old ones go into a document: the document and the input that waited for
+// it are dropped. A memo that goes while one is being made waits for it.
+TEST(TMemo, NewLinesOrAnEndWhileReleasing) {
+    ShownMemo shown;
+    shown.memo.setLines(manyLines(60000));
+    QTest::keyClicks(&shown.memo, QStringLiteral("x"));
+    ASSERT_TRUE(shown.memo.releasing());
+    shown.memo.setLines({"a", "b"});
+    QTest::qWait(300);
+    EXPECT_EQ(shown.memo.lines(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(shown.memo.toPlainText(), QStringLiteral("a\nb\n"));
+
+    auto going = std::make_unique<ShownMemo>();
+    going->memo.setLines(manyLines(60000));
+    QTest::keyClicks(&going->memo, QStringLiteral("x"));
+    ASSERT_TRUE(going->memo.releasing());
+    going.reset();
+    QTest::qWait(100);
 }
 
 // Text put in past this class replaces what it held; lines that a text block cannot hold whole
