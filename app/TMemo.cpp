@@ -13,6 +13,8 @@
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QtMath>
 
 #include <algorithm>
 #include <climits>
@@ -31,13 +33,20 @@ using vantrel::textFromBytes;
 // The held lines measured when held; the view widens as it draws any line wider still.
 constexpr std::size_t kMeasuredLongest = 64;
 
-// Whether the document would break `line` at more places than its LF: at a CR and at the
-// paragraph and frame separators, which a text block cannot hold.
+// Whether the document would break `line` at more places than its LF: at an LF or CR inside it
+// and at the paragraph and frame separators, which a text block cannot hold.
 bool breaksElsewhere(std::string_view line) {
-    for (const std::string_view mark : {"\r", "\xE2\x80\xA9", "\xEF\xB7\x90", "\xEF\xB7\x91"}) {
+    for (const std::string_view mark :
+         {"\n", "\r", "\xE2\x80\xA9", "\xEF\xB7\x90", "\xEF\xB7\x91"}) {
         if (line.find(mark) != std::string_view::npos) return true;
     }
     return false;
+}
+
+// Whether the document would show `line` as one row: a line separator (U+2028) stays in its
+// block but starts a row of its own.
+bool oneRow(std::string_view line) {
+    return !breaksElsewhere(line) && line.find("\xE2\x80\xA8") == std::string_view::npos;
 }
 
 // Each line decoded as textFromBytes() decodes it and followed by `lineBreak`, in one string:
@@ -48,7 +57,9 @@ QString joined(const std::vector<std::string>& lines, QStringView lineBreak) {
     // A UTF-8 byte never makes more than one UTF-16 unit.
     QString text(static_cast<qsizetype>(size), Qt::Uninitialized);
     adviseHugePages(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // A line's own leading U+FEFF is text, as the document and lines() keep it.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
     QChar* const start = text.data();
     QChar* out = start;
     for (const std::string& line : lines) {
@@ -58,6 +69,24 @@ QString joined(const std::vector<std::string>& lines, QStringView lineBreak) {
     }
     text.truncate(out - start);
     return text;
+}
+
+// Lays out a held line as the document lays out a block of the same text.
+void layOut(QTextLayout& layout, const QTextDocument& document) {
+    const qreal margin = document.documentMargin();
+    layout.setFont(document.defaultFont());
+    layout.setTextOption(document.defaultTextOption());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLeadingIncluded(true);
+    line.setLineWidth(qreal(INT_MAX) - 2 * margin);
+    line.setPosition(QPointF(margin, 0));
+    layout.endLayout();
+}
+
+qreal rowHeight(const QTextLayout& layout) {
+    const QTextLine line = layout.lineAt(0);
+    return line.height() + (line.leading() < 0 ? qCeil(line.leading()) : 0);
 }
 
 }  // namespace
@@ -79,26 +108,27 @@ void TMemo::setLines(std::vector<std::string> utf8Lines) {
     ++m_generation;
     if (std::exchange(m_releasing, false)) viewport()->setCursor(Qt::IBeamCursor);
     m_waiting.clear();
-    const bool wasHolding = std::exchange(m_holding, false);
+    const bool wasHolding = m_holding;
     m_allSelected = false;
     m_lines = std::move(utf8Lines);
-    // Lines that the document would split are read back as it splits them, held or not.
+    // Lines that the document would split are read back as it splits them, held or not; held
+    // lines are drawn unwrapped, one row each.
     const bool whole = std::none_of(m_lines.begin(), m_lines.end(), breaksElsewhere);
-    if (m_lines.size() < kHeldFrom || !whole) {
-        putInDocument(joined(m_lines, u"\n"));
-        m_linesCurrent = whole;
-        if (wasHolding) viewport()->update();
-        return;
+    m_holding = m_lines.size() >= kHeldFrom && lineWrapMode() == NoWrap &&
+                std::all_of(m_lines.begin(), m_lines.end(), oneRow);
+    m_linesCurrent = whole;
+    {
+        // Told once, below, with the memo already as it stays.
+        const QSignalBlocker quiet(this);
+        putInDocument(m_holding ? QString() : joined(m_lines, u"\n"));
     }
-    putInDocument(QString());
-    m_linesCurrent = true;
-    m_holding = true;
-    m_top = 0;
-    m_left = 0;
-    measureHeld();
-    fitScrollBars();
-    viewport()->update();
-    // The document went from empty to empty, or said so already: either way the text changed.
+    if (m_holding) {
+        m_top = 0;
+        m_left = 0;
+        measureHeld();
+        fitScrollBars();
+    }
+    if (m_holding || wasHolding) viewport()->update();
     emit textChanged();
 }
 
@@ -164,23 +194,29 @@ void TMemo::selectAll() {
 // started it and any that follows waits, and goes on in order once the document is in place.
 void TMemo::startRelease() {
     if (!m_holding || m_releasing) return;
+    QString text = joined(m_lines, u"\n");       // first: should it fail, nothing waits
+    if (m_builder.joinable()) m_builder.join();  // one whose lines were replaced meanwhile
     m_releasing = true;
     viewport()->setCursor(Qt::BusyCursor);
-    if (m_builder.joinable()) m_builder.join();  // one whose lines were replaced meanwhile
-    m_builder = std::jthread([this, text = joined(m_lines, u"\n"), font = font(),
+    m_builder = std::jthread([this, text = std::move(text), font = font(),
                               margin = document()->documentMargin(), generation = m_generation,
                               gui = thread()] {
         // The memo adopts it, or the last owner deletes it wherever it then is.
-        std::shared_ptr<QTextDocument> built(new QTextDocument, [](QTextDocument* document) {
-            if (document->parent() == nullptr) delete document;
-        });
-        built->setDocumentLayout(new QPlainTextDocumentLayout(built.get()));
-        built->setDefaultFont(font);
-        built->setDocumentMargin(margin);
-        built->setUndoRedoEnabled(false);
-        built->setPlainText(text);
-        built->setUndoRedoEnabled(true);
-        built->moveToThread(gui);
+        std::shared_ptr<QTextDocument> built;
+        try {
+            built.reset(new QTextDocument, [](QTextDocument* document) {
+                if (document->parent() == nullptr) delete document;
+            });
+            built->setDocumentLayout(new QPlainTextDocumentLayout(built.get()));
+            built->setDefaultFont(font);
+            built->setDocumentMargin(margin);
+            built->setUndoRedoEnabled(false);
+            built->setPlainText(text);
+            built->setUndoRedoEnabled(true);
+            built->moveToThread(gui);
+        } catch (const std::bad_alloc&) {
+            built.reset();  // the lines stay held
+        }
         QMetaObject::invokeMethod(
             this, [this, built, generation] { adopt(built, generation); }, Qt::QueuedConnection);
     });
@@ -197,6 +233,12 @@ void TMemo::releaseNow() {
 // go on as the user left them, and lets the input that waited go on.
 void TMemo::adopt(const std::shared_ptr<QTextDocument>& built, unsigned generation) {
     if (generation != m_generation || !m_holding) return;
+    if (!built) {  // no memory for it: the lines stay held, what waited is dropped
+        m_releasing = false;
+        m_waiting.clear();
+        viewport()->setCursor(Qt::IBeamCursor);
+        return;
+    }
     const int top = m_top, left = m_left;
     m_holding = false;
     m_releasing = false;
@@ -215,6 +257,14 @@ void TMemo::adopt(const std::shared_ptr<QTextDocument>& built, unsigned generati
     watchDocument();
     m_linesCurrent = true;
     m_allSelected = false;
+    // The document learns a line's width as it lays it out: the lines in view first, or the
+    // view could not stay as far right as it was.
+    auto& layout = *qobject_cast<QPlainTextDocumentLayout*>(document()->documentLayout());
+    int rows = viewport()->height() / std::max(1, QFontMetrics(font()).height()) + 1;
+    for (QTextBlock block = document()->findBlockByNumber(top); block.isValid() && rows-- > 0;
+         block = block.next()) {
+        layout.ensureBlockLayout(block);
+    }
     verticalScrollBar()->setValue(top);
     horizontalScrollBar()->setValue(left);
     viewport()->setCursor(Qt::IBeamCursor);
@@ -294,9 +344,21 @@ void TMemo::measureHeld() {
 // As the text edit sets its bars for the same lines: one step a line, the last line (the empty
 // one after the last break) fully in view at the bottom.
 void TMemo::fitScrollBars() {
-    const int lineHeight = std::max(1, QFontMetrics(font()).height());
-    const int margin = static_cast<int>(document()->documentMargin());
-    const int rowsInView = std::max(1, (viewport()->height() - margin - 1) / lineHeight);
+    // The rows that fit above the bottom margin, counted up from the last, as tall as the
+    // document makes each.
+    const qreal margin = document()->documentMargin();
+    const qreal visible = viewport()->height() - margin - 1;
+    QTextLayout empty{QString()};
+    layOut(empty, *document());
+    qreal y = rowHeight(empty) + margin;
+    int fitting = y > visible ? 0 : 1;
+    for (std::size_t line = m_lines.size(); y <= visible && line-- > 0;) {
+        QTextLayout row(textFromBytes(m_lines[line]));
+        layOut(row, *document());
+        y += rowHeight(row);
+        if (y <= visible) ++fitting;
+    }
+    const int rowsInView = std::max(1, fitting);
     const int rows = static_cast<int>(std::min<std::size_t>(m_lines.size() + 1, INT_MAX));
     QScrollBar& vertical = *verticalScrollBar();
     vertical.setRange(0, std::max(0, rows - rowsInView));
@@ -315,34 +377,32 @@ void TMemo::paintEvent(QPaintEvent* event) {
 
 void TMemo::paintHeld() {
     QPainter painter(viewport());
-    const QFontMetrics metrics(font());
-    const int lineHeight = std::max(1, metrics.height());
-    const int margin = static_cast<int>(document()->documentMargin());
-    const int x = margin - m_left;
-    int y = m_top == 0 ? margin : 0;
-    // What the view can show of a line: even glyphs of no width cannot make more of it visible.
-    const int narrowest = std::max(1, metrics.horizontalAdvance(QLatin1Char('i')));
-    const qsizetype shownChars = 4 * (m_left + viewport()->width()) / narrowest + 16;
+    const qreal margin = document()->documentMargin();
+    qreal y = m_top == 0 ? margin : 0;
     const QPalette& colors = palette();
-    painter.setFont(font());
+    const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+    painter.setPen(colors.text().color());
     int widest = m_heldWidth;
     for (std::size_t line = static_cast<std::size_t>(m_top);
-         line <= m_lines.size() && y < viewport()->height(); ++line, y += lineHeight) {
-        if (line == m_lines.size()) break;  // the empty line after the last break
-        const QString text = textFromBytes(m_lines[line]).left(shownChars);
-        const int width = metrics.horizontalAdvance(text);
-        widest = std::max(widest, width + 2 * margin);
+         line < m_lines.size() && y < viewport()->height(); ++line) {
+        const QString text = textFromBytes(m_lines[line]);
+        QTextLayout row(text);
+        layOut(row, *document());
+        QList<QTextLayout::FormatRange> selections;
         if (m_allSelected) {
-            painter.fillRect(x, y, width + metrics.horizontalAdvance(QLatin1Char(' ')), lineHeight,
-                             colors.highlight());
-            painter.setPen(colors.color(QPalette::HighlightedText));
-        } else {
-            painter.setPen(colors.color(QPalette::Text));
+            QTextLayout::FormatRange all;
+            all.start = 0;
+            all.length = static_cast<int>(text.size()) + 1;  // the line break too
+            all.format.setBackground(colors.brush(group, QPalette::Highlight));
+            all.format.setForeground(colors.brush(group, QPalette::HighlightedText));
+            selections.append(all);
         }
-        painter.drawText(QPointF(x, y + metrics.ascent()), text);
+        const QPointF at(-m_left, y);
+        row.draw(&painter, at, selections);
         // The caret stays at the start until the user moves it, which puts the lines in.
-        if (hasFocus() && line == 0)
-            painter.fillRect(x, y, cursorWidth(), lineHeight, colors.text());
+        if (hasFocus() && line == 0) row.drawCursor(&painter, at, 0, cursorWidth());
+        widest = std::max(widest, qCeil(row.lineAt(0).naturalTextWidth() + 2 * margin));
+        y += rowHeight(row);
     }
     if (widest > m_heldWidth) {
         m_heldWidth = widest;
@@ -390,42 +450,19 @@ void TMemo::changeEvent(QEvent* event) {
     });
 }
 
-// Scrolls the held view for the keys that only move it; false for any other key.
-bool TMemo::scrollHeld(const QKeyEvent& event) {
-    struct ScrollKey {
-        Qt::Key key;
-        Qt::KeyboardModifiers modifiers;
-        bool vertical;
-        QAbstractSlider::SliderAction action;
-    };
-    using enum QAbstractSlider::SliderAction;
-    static constexpr ScrollKey kScrollKeys[] = {
-        {Qt::Key_Up, Qt::NoModifier, true, SliderSingleStepSub},
-        {Qt::Key_Down, Qt::NoModifier, true, SliderSingleStepAdd},
-        {Qt::Key_PageUp, Qt::NoModifier, true, SliderPageStepSub},
-        {Qt::Key_PageDown, Qt::NoModifier, true, SliderPageStepAdd},
-        {Qt::Key_Home, Qt::ControlModifier, true, SliderToMinimum},
-        {Qt::Key_End, Qt::ControlModifier, true, SliderToMaximum},
-        {Qt::Key_Left, Qt::NoModifier, false, SliderSingleStepSub},
-        {Qt::Key_Right, Qt::NoModifier, false, SliderSingleStepAdd},
-    };
-    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
-    for (const auto& row : kScrollKeys) {
-        if (row.key != event.key() || row.modifiers != modifiers) continue;
-        (row.vertical ? verticalScrollBar() : horizontalScrollBar())->triggerAction(row.action);
-        return true;
-    }
-    return false;
-}
-
 void TMemo::keyPressEvent(QKeyEvent* event) {
     if (!m_holding) return QPlainTextEdit::keyPressEvent(event);
     if (event->matches(QKeySequence::SelectAll)) return selectAll();
     if (event->matches(QKeySequence::Copy)) {
-        if (m_allSelected) QGuiApplication::clipboard()->setText(text());
+        // As the text edit copies a selection: LF between lines, no-break spaces as blanks.
+        if (m_allSelected) {
+            QGuiApplication::clipboard()->setText(
+                joined(m_lines, u"\n").replace(QChar::Nbsp, QLatin1Char(' ')));
+        }
         return;
     }
-    if (scrollHeld(*event)) return;
+    // Any key that moves the caret or edits needs the document; a modifier alone, or a key
+    // that does nothing in a memo, keeps the lines held.
     switch (event->key()) {
         // A modifier alone, or a key that does nothing here, keeps the lines held.
         case Qt::Key_Shift:
@@ -439,10 +476,6 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_unknown:
             event->ignore();
             return;
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-            if (tabChangesFocus()) return QPlainTextEdit::keyPressEvent(event);
-            break;
         default:
             break;
     }
@@ -467,6 +500,11 @@ void TMemo::contextMenuEvent(QContextMenuEvent* event) {
 
 void TMemo::inputMethodEvent(QInputMethodEvent* event) {
     if (!m_holding) return QPlainTextEdit::inputMethodEvent(event);
+    // An input method says it has nothing as the memo gets the focus.
+    if (event->commitString().isEmpty() && event->preeditString().isEmpty() &&
+        event->attributes().isEmpty() && event->replacementLength() == 0) {
+        return event->accept();
+    }
     waitForDocument(event, this);
 }
 

@@ -18,19 +18,20 @@ class QTextDocument;
 // it, so a list of a few hundred thousand lines would take a second to go in and several times
 // its own size. A long list is therefore held as the UTF-8 lines it was given and drawn from
 // them, the document left empty, until the user does more than look at it: scrolling (bars,
-// wheel, arrows, page keys), selecting all and copying all stay with the held lines; the first
-// key that edits or moves the caret, a click, a drop, an input method or the context menu puts
+// wheel), selecting all and copying all stay with the held lines; the first key that edits or
+// moves the caret, a click, a drop, an input method or the context menu puts
 // the lines into the document once, on a thread of its own, and the input goes on there as in
 // any memo once it is in (meanwhile the memo still draws the lines and the input waits). A short
 // list goes into the document at once. Either way the memo reads back the same lines and text.
 //
 // Replace, empty, count, read and select its lines through this class, not through the text
-// edit's own setPlainText(), clear() or toPlainText(), which know nothing of held lines.
+// edit's own setPlainText(), clear(), toPlainText(), insertPlainText() or paste(), which know
+// nothing of held lines.
 class TMemo : public QPlainTextEdit {
     Q_OBJECT
 
 public:
-    // Lists of this many lines or more are held.
+    // Lists of this many lines or more are held (unwrapped, and each line one row).
     static constexpr std::size_t kHeldFrom = 1000;
 
     explicit TMemo(QWidget* parent = nullptr);
@@ -81,7 +82,6 @@ private:
     void watchDocument();
     bool waits(QEvent* event, QWidget* target);
     void waitForDocument(QEvent* event, QWidget* target);
-    bool scrollHeld(const QKeyEvent& event);
     void measureHeld();
     void fitScrollBars();
     template <class Call>

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ByteText.h"
 #include "app/TMemo.h"
 
 namespace {
@@ -59,6 +60,7 @@ TEST(TMemo, HeldOrNotReadsBackTheSame) {
     for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{3},
                                     TMemo::kHeldFrom - 1, TMemo::kHeldFrom, std::size_t{60000}}) {
         TMemo memo;
+        memo.setLineWrapMode(QPlainTextEdit::NoWrap);
         memo.setPlainText(QStringLiteral("old\ntext"));
         const auto lines = manyLines(count);
         memo.setLines(lines);
@@ -101,28 +103,103 @@ TEST(TMemo, HeldLinesLookAsInTheDocument) {
 }
 
 // Looking, scrolling, selecting all and copying keep the lines held; a resize keeps the view.
+// The copy is what the text edit would copy of the same selection.
 TEST(TMemo, ScrollSelectAllAndCopyWhileHeld) {
     ShownMemo shown;
     TMemo& memo = shown.memo;
-    const auto lines = manyLines(5000);
+    auto lines = manyLines(5000);
+    lines[7] += "\xC2\xA0x";  // a no-break space
     memo.setLines(lines);
     memo.setFocus();
     QScrollBar& bar = *memo.verticalScrollBar();
-    QTest::keyClick(&memo, Qt::Key_Down);
-    QTest::keyClick(&memo, Qt::Key_PageDown);
-    const int afterPage = bar.value();
-    EXPECT_GT(afterPage, 1);
     QTest::keyClick(&memo, Qt::Key_Shift);
     QTest::keyClick(&memo, Qt::Key_Control);
+    bar.triggerAction(QAbstractSlider::SliderPageStepAdd);
+    bar.triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    const int scrolled = bar.value();
+    EXPECT_GT(scrolled, 2);
     memo.resize(500, 200);
-    EXPECT_EQ(bar.value(), afterPage);
-    QTest::keyClick(&memo, Qt::Key_End, Qt::ControlModifier);
-    EXPECT_EQ(bar.value(), bar.maximum());
+    EXPECT_EQ(bar.value(), scrolled);
     QTest::keyClick(&memo, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(&memo, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QApplication::clipboard()->text(), memo.text());
     EXPECT_TRUE(memo.holding());
+    const QString held = QApplication::clipboard()->text();
     EXPECT_EQ(memo.lines(), lines);
+
+    ShownMemo other;
+    other.memo.setLines(lines);
+    other.release();
+    QTest::keyClick(&other.memo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&other.memo, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(held, QApplication::clipboard()->text());
+}
+
+// Keys that move the caret put the lines in, and then do what they do in the document: the
+// text, the caret and the view end up as they would there.
+TEST(TMemo, CaretKeysThenTypingAsInTheDocument) {
+    struct Keys {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int times;
+        bool allSelected;
+    };
+    for (const auto [key, modifiers, times, allSelected] :
+         {Keys{Qt::Key_End, Qt::ControlModifier, 1, false}, Keys{Qt::Key_PageDown, {}, 3, false},
+          Keys{Qt::Key_Down, {}, 5, false}, Keys{Qt::Key_Right, {}, 3, false},
+          Keys{Qt::Key_PageUp, {}, 1, true}, Keys{Qt::Key_End, Qt::ControlModifier, 1, true},
+          Keys{Qt::Key_Tab, {}, 1, false}}) {
+        std::vector<std::string> lines[2];
+        int view[2];
+        for (const bool held : {false, true}) {
+            ShownMemo shown;
+            shown.memo.setLines(manyLines(5000));
+            shown.memo.setFocus();
+            if (!held) shown.release();
+            if (allSelected) QTest::keyClick(&shown.memo, Qt::Key_A, Qt::ControlModifier);
+            for (int i = 0; i < times; ++i) QTest::keyClick(&shown.memo, key, modifiers);
+            QTest::keyClick(&shown.memo, Qt::Key_Z);
+            EXPECT_TRUE(waitForDocument(shown.memo));
+            lines[held] = shown.memo.lines();
+            view[held] = shown.memo.verticalScrollBar()->value();
+        }
+        EXPECT_EQ(lines[1], lines[0]) << key;
+        EXPECT_EQ(view[1], view[0]) << key;
+    }
+}
+
+// Rows of any script are as tall and as wide as the document's, so a click lands where it
+// points and the view stays where it was.
+TEST(TMemo, HeldRowsMatchTheDocument) {
+    for (const char* part : {"\xEF\xBF\xBD", "\xF0\x9F\x98\x80", "\xE2\x80\x8B", "\xD7\xA9\xD7\x9C",
+                             "\xE0\xA4\xB9\xE0\xA4\xBF", "\xE5\x9B\xBE"}) {
+        auto lines = manyLines(3000);
+        for (auto& line : lines) line.insert(9, part);
+        lines[2003] += std::string(400, 'w');  // wide, but not the top row
+        ShownMemo held, released;
+        for (ShownMemo* shown : {&held, &released}) {
+            shown->memo.setLines(lines);
+            shown->memo.setCursorWidth(0);
+        }
+        released.release();
+        for (ShownMemo* shown : {&held, &released}) {
+            shown->memo.verticalScrollBar()->setValue(2000);
+            QTest::qWait(0);  // painting lets the held view learn of the wide line
+            shown->memo.horizontalScrollBar()->setValue(300);
+        }
+        EXPECT_EQ(held.memo.verticalScrollBar()->maximum(),
+                  released.memo.verticalScrollBar()->maximum())
+            << part;
+        EXPECT_EQ(held.image(), released.image()) << part;
+        for (ShownMemo* shown : {&held, &released}) {
+            QTest::mouseClick(shown->memo.viewport(), Qt::LeftButton, {}, QPoint(30, 50));
+        }
+        ASSERT_TRUE(waitForDocument(held.memo));
+        EXPECT_EQ(held.memo.textCursor().position(), released.memo.textCursor().position()) << part;
+        EXPECT_EQ(held.memo.horizontalScrollBar()->value(),
+                  released.memo.horizontalScrollBar()->value())
+            << part;
+        EXPECT_EQ(held.memo.verticalScrollBar()->value(), 2000) << part;
+    }
 }
 
 // The first edit puts the lines into the document, made on a thread of its own while the memo
@@ -188,10 +265,13 @@ TEST(TMemo, NewLinesOrAnEndWhileReleasing) {
 }
 
 // Text put in past this class replaces what it held; lines that a text block cannot hold whole
-// (CR, paragraph separators) go into the document and read back as it holds them.
+// (LF, CR, paragraph separators) or shows on two rows (line separators) go into the document
+// and read back as it holds them.
 TEST(TMemo, OtherTextReplacesHeldLines) {
     TMemo memo;
+    memo.setLineWrapMode(QPlainTextEdit::NoWrap);
     memo.setLines(manyLines(5000));
+    ASSERT_TRUE(memo.holding());
     static_cast<QPlainTextEdit&>(memo).setPlainText(QStringLiteral("x\ny"));
     EXPECT_FALSE(memo.holding());
     EXPECT_EQ(memo.lines(), (std::vector<std::string>{"x", "y"}));
@@ -203,6 +283,29 @@ TEST(TMemo, OtherTextReplacesHeldLines) {
     EXPECT_EQ(memo.lines()[3], "a");
     EXPECT_EQ(memo.lines()[4], "b");
     EXPECT_EQ(memo.lineCount(), 5001);
+
+    // Lines read back, counted and copied alike, whatever they hold, whoever reads them when.
+    for (const std::string& odd : {std::string("\xEF\xBB\xBFhttp://a/b.jpg"), std::string("a\nb"),
+                                   std::string("a\xE2\x80\xA8"
+                                               "b")}) {
+        for (const std::size_t count : {std::size_t{3}, std::size_t{5000}}) {
+            auto oddLines = manyLines(count);
+            oddLines[1] = odd;
+            memo.setLines(oddLines);
+            ASSERT_EQ(memo.lineCount(), memo.lines().size()) << count;
+            QStringList split = memo.text().split(QStringLiteral("\r\n"));
+            split.removeLast();
+            EXPECT_EQ(vantrel::bytesFromTexts(split), memo.lines()) << count;
+        }
+    }
+    memo.setLines({"a"});
+    QTextCursor(memo.document()).insertText(QStringLiteral("x"));
+    std::vector<std::string> seen;
+    QObject::connect(&memo, &QPlainTextEdit::textChanged, [&] { seen = memo.lines(); });
+    const auto many = manyLines(5000);
+    memo.setLines(many);
+    EXPECT_EQ(seen, many);
+    EXPECT_EQ(memo.lines(), many);
 
     // An edit by the user is read back, not the lines given.
     memo.setLines({"a", "b"});
