@@ -220,10 +220,11 @@ void writeJsonLines(const Addresses& addresses, const std::optional<FilterList>&
 }
 
 // Each line decoded to UTF-8 by `decoder`, or as it is without one. The lines go out through a
-// buffer of their own: a stream call per line cost more than the scan.
+// buffer of their own: a stream call per line cost more than the scan. The buffer stays small:
+// every fresh page of memory costs a fault, and a write per 64 KiB costs next to nothing.
 template <class Lines>
 void writeLines(const Lines& lines, std::ostream& out, TextDecoder* decoder = nullptr) {
-    constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
+    constexpr std::size_t kBufferBytes = std::size_t{64} << 10;
     std::string scratch, buffer;
     buffer.reserve(kBufferBytes + 4096);
     const auto flushBuffer = [&] {
