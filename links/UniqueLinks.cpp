@@ -200,7 +200,11 @@ std::vector<std::string> UniqueLinks::toStrings() const {
 
 void UniqueLinks::reserve(std::size_t count, std::size_t bytes) {
     m_bytes.reserve(bytes + count * kEntryHeader);
-    m_entries.reserve(count);
+    // The lists get twice the room: a guess is easily passed, and then growing would copy them
+    // into fresh memory, while room never touched costs address space only. The table is
+    // cleared up front, so it is sized to the guess.
+    m_entries.reserve(2 * count);
+    m_positions.reserve(2 * count);
     std::size_t slots = 64;
     while (4 * count > 3 * slots) slots *= 2;
     if (slots > m_slots.size() && m_entries.empty()) m_slots.assign(slots, 0);
