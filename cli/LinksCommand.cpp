@@ -152,14 +152,31 @@ struct ScannedPage {
     std::string address;  // as typed, without user information
 };
 
+bool allAscii(const UniqueLinks& links) {
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        if (!isAscii(links[i])) return false;
+    }
+    return true;
+}
+
 // Thorough mode reads the page in its character set and lists ASCII addresses; the default scan
-// lists the page's bytes, to be decoded when written.
+// lists the page's bytes, to be decoded when written. `nameCharset`: the set will be shown.
 ScannedPage scanPage(const std::string& address, std::string_view contentType,
-                     std::string_view page, bool thorough) {
-    const PageCharset charset = detectPageCharset(contentType, page, systemLocaleName());
-    return {thorough ? scanThoroughImageLinks(address, page, *charset.charset)
-                     : scanImageLinks(address, page),
-            charset, withoutUserInfo(address)};
+                     std::string_view page, bool thorough, bool nameCharset) {
+    if (thorough) {
+        const PageCharset charset = detectPageCharset(contentType, page, systemLocaleName());
+        return {scanThoroughImageLinks(address, page, *charset.charset), charset,
+                withoutUserInfo(address)};
+    }
+    UniqueLinks links = scanImageLinks(address, page);
+    // An undeclared set rests on a UTF-8 check of every byte of the page, a second pass over
+    // it. Addresses all in ASCII read the same in UTF-8 and in every set a page can fall back
+    // on, so then the check is left out and UTF-8 stands in, unless the set is to be named.
+    std::optional<PageCharset> charset = declaredPageCharset(contentType, page);
+    if (!charset && !nameCharset && allAscii(links))
+        charset = PageCharset{&charsetNamed("UTF-8"), CharsetSource::Utf8Bytes};
+    if (!charset) charset = detectPageCharset(contentType, page, systemLocaleName());
+    return {std::move(links), *charset, withoutUserInfo(address)};
 }
 
 std::string_view sourceName(CharsetSource source) {
@@ -356,7 +373,7 @@ public:
         // Thorough mode resolves against where the page was finally read from, as a browser does.
         const bool redirected = m_line.thorough && !result.finalAddress.empty();
         ScannedPage page = scanPage(redirected ? result.finalAddress : address, result.contentType,
-                                    result.body, m_line.thorough);
+                                    result.body, m_line.thorough, m_line.verbose);
         page.address = withoutUserInfo(address);
         return page;
     }
@@ -399,8 +416,8 @@ int listAll(const CommandLine& line, Run& run, std::istream& in, std::ostream& e
         addresses.insert(addresses.end(), listed.begin(), listed.end());
     }
     if (line.pageFile) {
-        run.writePage(
-            scanPage(addresses[0], {}, InputFile(*line.pageFile, in).bytes(), line.thorough));
+        run.writePage(scanPage(addresses[0], {}, InputFile(*line.pageFile, in).bytes(),
+                               line.thorough, line.verbose));
         return 0;
     }
     // Each page is scanned as it arrives and written once those before it are.

@@ -233,14 +233,21 @@ std::string systemLocaleName() {
     return {};
 }
 
+std::optional<PageCharset> declaredPageCharset(std::string_view contentType,
+                                               std::string_view page) {
+    if (const Charset* charset = byteOrderMark(page))
+        return PageCharset{charset, CharsetSource::ByteOrderMark};
+    if (const Charset* charset = charsetForLabel(contentTypeCharset(contentType))) {
+        return PageCharset{charset, CharsetSource::ContentType};
+    }
+    if (const Charset* charset = prescanCharset(page))
+        return PageCharset{charset, CharsetSource::Meta};
+    return std::nullopt;
+}
+
 PageCharset detectPageCharset(std::string_view contentType, std::string_view page,
                               std::string_view localeName) {
-    if (const Charset* charset = byteOrderMark(page))
-        return {charset, CharsetSource::ByteOrderMark};
-    if (const Charset* charset = charsetForLabel(contentTypeCharset(contentType))) {
-        return {charset, CharsetSource::ContentType};
-    }
-    if (const Charset* charset = prescanCharset(page)) return {charset, CharsetSource::Meta};
+    if (const auto declared = declaredPageCharset(contentType, page)) return *declared;
     if (isValidUtf8(page, true)) return {&charsetNamed("UTF-8"), CharsetSource::Utf8Bytes};
     return {&localeFallbackCharset(localeName), CharsetSource::Locale};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,10 @@ struct PageCharset {
 // end inside a character), else the fallback of `localeName`. Unknown labels are passed over.
 PageCharset detectPageCharset(std::string_view contentType, std::string_view page,
                               std::string_view localeName);
+
+// The steps of detectPageCharset before its look at every byte: the set that a byte-order mark,
+// the Content-Type header or a <meta> declaration names; nullopt when none does.
+std::optional<PageCharset> declaredPageCharset(std::string_view contentType, std::string_view page);
 
 // The charset parameter of a Content-Type value (`text/html; charset="gbk"`); empty when none.
 std::string contentTypeCharset(std::string_view contentType);

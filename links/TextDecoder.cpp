@@ -57,13 +57,6 @@ int utf8SequenceAt(std::string_view bytes) {
     return length;
 }
 
-bool isAscii(std::string_view bytes) {
-    for (const char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    }
-    return true;
-}
-
 void decodeUtf8(std::string_view bytes, std::string& out) {
     while (!bytes.empty()) {
         const int length = utf8SequenceAt(bytes);
@@ -122,6 +115,19 @@ std::size_t skipAsciiAndTwoByteWords(const unsigned char* data, std::size_t size
 }
 
 }  // namespace
+
+bool isAscii(std::string_view bytes) {
+    // Eight bytes at a time: callers check every address of a page.
+    std::uint64_t high = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        high |= word;
+    }
+    for (; i < bytes.size(); ++i) high |= static_cast<unsigned char>(bytes[i]);
+    return (high & kHighBits) == 0;
+}
 
 bool isValidUtf8(std::string_view bytes, bool allowCutEnd) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());

@@ -34,6 +34,9 @@ private:
     std::uintptr_t m_converter = 0;  // for CharsetKind::Iconv: its iconv_t, or its code page
 };
 
+// Whether no byte of `bytes` is 0x80 or above.
+bool isAscii(std::string_view bytes);
+
 // Whether `bytes` are valid UTF-8: shortest forms only, no surrogates, nothing above U+10FFFF.
 // With `allowCutEnd` a sequence that the end of `bytes` cuts short counts as valid.
 bool isValidUtf8(std::string_view bytes, bool allowCutEnd = false);

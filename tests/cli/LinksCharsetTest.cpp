@@ -58,6 +58,9 @@ TEST(LinksCharset, FetchedPagesWrittenAsUtf8) {
          {"", "<meta http-equiv=Content-Type content=\"text/html; charset=big5\">" +
                   imageOf(kBig5Name)}},
         {"/utf8/bom", {"", "\xEF\xBB\xBF" + imageOf("\xE5\x9B\xBE\xE7\x89\x87/a.png")}},
+        {"/utf8/undeclared", {"", imageOf("\xE5\x9B\xBE\xE7\x89\x87/a.png")}},
+        // Not UTF-8 outside the address only.
+        {"/ascii/undeclared", {"", "<p>\xB7</p>" + imageOf("ascii/a.png")}},
         {"/wrong", {"Content-Type: text/html; charset=utf-8\r\n", imageOf(kGbkName)}},
     };
     LoopbackHttpServer server([&](const std::string& head, vantrel::test::Connection& c) {
@@ -103,6 +106,19 @@ TEST(LinksCharset, FetchedPagesWrittenAsUtf8) {
          {"-v"},
          "图片/a.png",
          "vantrel-links: character set UTF-8 (its byte order mark)\n"},
+        // Undeclared sets decided by the bytes without -v too.
+        {"/gbk/undeclared",
+         "en_US.UTF-8",
+         {},
+         "\u00CD\u00BC\u00C6\u00AC/\u00B7\u00E7\u00BE\u00B0.jpg",
+         ""},
+        {"/utf8/undeclared", "en_US.UTF-8", {}, "图片/a.png", ""},
+        {"/ascii/undeclared", "zh_CN.UTF-8", {}, "ascii/a.png", ""},
+        {"/ascii/undeclared",
+         "zh_CN.UTF-8",
+         {"-v"},
+         "ascii/a.png",
+         "vantrel-links: character set gb18030 (undeclared, the locale's usual set)\n"},
         // Only the byte that is no UTF-8 is replaced; the rest of the line stays.
         {"/wrong", "C", {}, "\u037C\u01AC/\uFFFD\u7FB0.jpg", ""},
         // --raw: the page's bytes as found.

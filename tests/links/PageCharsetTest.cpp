@@ -132,6 +132,14 @@ TEST(Charset, DetectionOrder) {
         const auto found = vantrel::detectPageCharset(c.contentType, c.page, c.locale);
         EXPECT_EQ(found.charset->name, c.want) << c.contentType << " | " << c.page;
         EXPECT_EQ(found.source, c.source) << c.contentType << " | " << c.page;
+        // The declared set alone: the same up to the look at the bytes, nothing after it.
+        const auto declared = vantrel::declaredPageCharset(c.contentType, c.page);
+        const bool isDeclared =
+            c.source != CharsetSource::Utf8Bytes && c.source != CharsetSource::Locale;
+        ASSERT_EQ(declared.has_value(), isDeclared) << c.contentType << " | " << c.page;
+        if (declared) {
+            EXPECT_EQ(declared->charset, found.charset) << c.page;
+        }
     }
 }
 
@@ -193,6 +201,21 @@ TEST(TextDecoder, HandsBackTextThatNeedsNoDecoding) {
     EXPECT_EQ(utf8.decode(chinese, scratch).data(), chinese.data());
     EXPECT_EQ(gbk.decode(kGbkName, scratch), "图片/风景.jpg");
     EXPECT_EQ(scratch, "图片/风景.jpg");
+}
+
+// A byte of 0x80 or above at every place of strings around the eight-byte steps.
+TEST(TextDecoder, AsciiCheckSeesEveryByte) {
+    for (std::size_t size = 0; size <= 19; ++size) {
+        const std::string ascii(size, 'a');
+        EXPECT_TRUE(vantrel::isAscii(ascii)) << size;
+        for (std::size_t at = 0; at < size; ++at) {
+            for (const char high : {'\x80', '\xFF'}) {
+                std::string bytes = ascii;
+                bytes[at] = high;
+                EXPECT_FALSE(vantrel::isAscii(bytes)) << size << " at " << at;
+            }
+        }
+    }
 }
 
 TEST(TextDecoder, Utf8Validity) {
