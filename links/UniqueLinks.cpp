@@ -129,16 +129,6 @@ std::uint64_t UniqueLinks::hashAt(std::uint64_t offset) const {
 
 std::uint64_t UniqueLinks::hashOf(std::string_view address) { return foldedHash(address); }
 
-void UniqueLinks::fetchSlot(std::uint64_t hash) const {
-    if (!m_slots.empty()) __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
-}
-
-void UniqueLinks::fetchEntry(std::uint64_t hash) const {
-    if (m_slots.empty()) return;
-    const std::uint64_t slot = m_slots[hash & (m_slots.size() - 1)];
-    if (slot != 0) __builtin_prefetch(m_bytes.data() + (slot & kOffsetBits) - 1);
-}
-
 void UniqueLinks::add(std::string_view address, std::uint64_t hash, std::uint64_t position) {
     // An entry's length has 32 bits; nothing that long is a picture address.
     if (address.empty() || address.size() > UINT32_MAX) return;
@@ -167,28 +157,36 @@ void UniqueLinks::add(std::string_view address, std::uint64_t hash, std::uint64_
 }
 
 void UniqueLinks::addSoon(std::string_view address, std::uint64_t position) {
-    constexpr std::size_t kRing = kPendingDepth + 1;
-    const std::size_t at = (m_pendingFirst + m_pendingCount) % kRing;
-    m_pending[at].assign(address);
-    m_pendingHashes[at] = hashOf(m_pending[at]);
-    m_pendingPositions[at] = position;
-    fetchSlot(m_pendingHashes[at]);
-    // The previous address's slot has had one call's time to load: start loading its entry.
-    if (m_pendingCount >= 1) fetchEntry(m_pendingHashes[(at + kRing - 1) % kRing]);
-    if (++m_pendingCount > kPendingDepth) {
-        add(m_pending[m_pendingFirst], m_pendingHashes[m_pendingFirst],
-            m_pendingPositions[m_pendingFirst]);
-        m_pendingFirst = (m_pendingFirst + 1) % kRing;
-        --m_pendingCount;
+    if (m_pendingCount == 0) m_pendingBytes.clear();
+    m_pendingStarts[m_pendingCount] = m_pendingBytes.size();
+    m_pendingBytes.append(address);
+    m_pendingHashes[m_pendingCount] = hashOf(address);
+    m_pendingPositions[m_pendingCount] = position;
+    if (++m_pendingCount == kBatch) addPending();
+}
+
+void UniqueLinks::addPending() {
+    m_pendingStarts[m_pendingCount] = m_pendingBytes.size();
+    if (!m_slots.empty()) {
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = 0; i < m_pendingCount; ++i)
+            __builtin_prefetch(&m_slots[m_pendingHashes[i] & mask]);
+        for (std::size_t i = 0; i < m_pendingCount; ++i) {
+            const std::uint64_t slot = m_slots[m_pendingHashes[i] & mask];
+            if (slot != 0) __builtin_prefetch(m_bytes.data() + (slot & kOffsetBits) - 1);
+        }
     }
+    const std::string_view bytes = m_pendingBytes;
+    for (std::size_t i = 0; i < m_pendingCount; ++i) {
+        const std::size_t start = m_pendingStarts[i];
+        add(bytes.substr(start, m_pendingStarts[i + 1] - start), m_pendingHashes[i],
+            m_pendingPositions[i]);
+    }
+    m_pendingCount = 0;
 }
 
 void UniqueLinks::flush() {
-    for (; m_pendingCount > 0; --m_pendingCount) {
-        add(m_pending[m_pendingFirst], m_pendingHashes[m_pendingFirst],
-            m_pendingPositions[m_pendingFirst]);
-        m_pendingFirst = (m_pendingFirst + 1) % (kPendingDepth + 1);
-    }
+    if (m_pendingCount > 0) addPending();
 }
 
 std::vector<std::string> UniqueLinks::toStrings() const {

@@ -25,10 +25,11 @@ public:
     void add(std::string_view address) { add(address, hashOf(address), 0); }
 
     // The same for a caller with work to do between addresses, such as a scan: the address is
-    // copied and added two calls later (or by flush()), while first its table slot and then the
-    // entry that slot names are loaded. On big pages the table outgrows the caches, and both
-    // loads then overlap the caller's work instead of stalling it. An entry keeps the `position`
-    // it was first given with (such as where in the page it was found).
+    // copied and added with a batch of later ones (or by flush()). On big pages the table and
+    // the entries outgrow the caches; a batch first loads the slots of all its addresses, then
+    // the entries those slots name, each load overlapping the others, where one address at a
+    // time would wait for each load in turn. An entry keeps the `position` it was first given
+    // with (such as where in the page it was found).
     void addSoon(std::string_view address, std::uint64_t position = 0);
     // Adds the addresses that addSoon() still holds. Call it before reading the list.
     void flush();
@@ -46,17 +47,16 @@ public:
 
 private:
     static std::uint64_t hashOf(std::string_view address);
-    void fetchSlot(std::uint64_t hash) const;
-    void fetchEntry(std::uint64_t hash) const;
     void add(std::string_view address, std::uint64_t hash, std::uint64_t position);
+    void addPending();
 
-    // Addresses given to addSoon() and not yet added, oldest first: m_pendingCount of them,
-    // the oldest at m_pendingFirst of the ring.
-    static constexpr std::size_t kPendingDepth = 4;
-    std::string m_pending[kPendingDepth + 1];
-    std::uint64_t m_pendingHashes[kPendingDepth + 1] = {};
-    std::uint64_t m_pendingPositions[kPendingDepth + 1] = {};
-    std::size_t m_pendingFirst = 0;
+    // Addresses given to addSoon() and not yet added, in order: m_pendingCount of them, address
+    // i at m_pendingStarts[i] of m_pendingBytes.
+    static constexpr std::size_t kBatch = 32;
+    std::string m_pendingBytes;
+    std::size_t m_pendingStarts[kBatch + 1] = {};
+    std::uint64_t m_pendingHashes[kBatch] = {};
+    std::uint64_t m_pendingPositions[kBatch] = {};
     std::size_t m_pendingCount = 0;
 
     // Each entry in m_bytes: its length (4 bytes), its hash (8 bytes), its bytes.

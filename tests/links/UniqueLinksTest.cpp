@@ -28,18 +28,26 @@ TEST(UniqueLinks, KeepsFirstOfEachAddressIgnoringAsciiCase) {
     for (const auto& address : added) links.add(address);
     EXPECT_EQ(links.toStrings(), want);
 
-    // Added two calls late, and the last ones by flush(), the list is the same.
-    vantrel::UniqueLinks soon;
-    for (const auto& address : added) soon.addSoon(address);
+    // Added in batches, the last ones by flush(), and with flushes between that cut the
+    // batches short (empty addresses among them), the list is the same.
+    vantrel::UniqueLinks soon, cut;
+    for (std::size_t i = 0; i < added.size(); ++i) {
+        soon.addSoon(added[i]);
+        cut.addSoon(added[i]);
+        if (i % 37 == 0) cut.addSoon("");
+        if (i % 53 == 0) cut.flush();
+    }
     soon.flush();
+    cut.flush();
     EXPECT_EQ(soon.toStrings(), want);
+    EXPECT_EQ(cut.toStrings(), want);
 }
 
 }  // namespace
 
 namespace {
 
-// An entry keeps the position of its first appearance, through the pending ring and the table's
+// An entry keeps the position of its first appearance, through the pending batches and the table's
 // growth alike.
 TEST(UniqueLinks, KeepsThePositionOfTheFirstAppearance) {
     vantrel::UniqueLinks links;
