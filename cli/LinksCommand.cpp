@@ -19,6 +19,7 @@
 #include "cli/InputFile.h"
 #include "cli/JsonText.h"
 #include "cli/OutputFile.h"
+#include "cli/PageFileScan.h"
 #include "cli/PictureProbe.h"
 #include "links/FetchPage.h"
 #include "links/FetchPages.h"
@@ -151,13 +152,6 @@ struct ScannedPage {
     PageCharset charset;
     std::string address;  // as typed, without user information
 };
-
-bool allAscii(const UniqueLinks& links) {
-    for (std::size_t i = 0; i < links.size(); ++i) {
-        if (!isAscii(links[i])) return false;
-    }
-    return true;
-}
 
 // Thorough mode reads the page in its character set and lists ASCII addresses; the default scan
 // lists the page's bytes, to be decoded when written. `nameCharset`: the set will be shown.
@@ -414,6 +408,13 @@ int listAll(const CommandLine& line, Run& run, std::istream& in, std::ostream& e
         const std::vector<std::string> listed =
             pageAddressesOf(InputFile(*line.inputFile, in).bytes());
         addresses.insert(addresses.end(), listed.begin(), listed.end());
+    }
+    if (line.pageFile && !line.thorough) {
+        if (auto scan =
+                scanPageFile(*line.pageFile, addresses[0], systemLocaleName(), line.verbose)) {
+            run.writePage({std::move(scan->links), scan->charset, withoutUserInfo(addresses[0])});
+            return 0;
+        }
     }
     if (line.pageFile) {
         run.writePage(scanPage(addresses[0], {}, InputFile(*line.pageFile, in).bytes(),

@@ -1,6 +1,8 @@
 #include "links/GetLinks.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "links/PageBase.h"
 #include "links/SearchKernel.h"
@@ -88,30 +90,53 @@ void resolve(std::string_view value, const PageBase& base, std::string& address)
 
 }  // namespace
 
-UniqueLinks scanImageLinks(const std::string& pageAddress, std::string_view page,
-                           const SearchKernel& kernel) {
+ImageLinkScanner::ImageLinkScanner(const std::string& pageAddress, std::size_t pageSize,
+                                   const SearchKernel& kernel)
     // The password of the page address must not end up in the code the user pastes elsewhere.
-    const PageBase base = pageBaseOf(withoutUserInfo(pageAddress));
-    UniqueLinks links;
+    : m_base(pageBaseOf(withoutUserInfo(pageAddress))), m_kernel(kernel) {
     // Sized from the page: a picture tag per few hundred bytes of markup is as dense as pages
     // come in practice, and the rest is address space.
-    links.reserve(page.size() / kPageBytesPerPicture, page.size() / 4);
-    std::string address;
+    m_links.reserve(pageSize / kPageBytesPerPicture, pageSize / 4);
+}
+
+std::size_t ImageLinkScanner::scan(std::string_view bytes, std::size_t offset, bool last) {
     // Indexes, not PosTextFrom's int positions: a saved page may pass 2 GiB.
-    std::size_t current = 0;
-    while (current < page.size()) {
-        const std::size_t tag = findFolded(kernel, "<img", page, current);
-        if (tag == std::string_view::npos) break;
-        const std::size_t src = findFolded(kernel, "src=", page, tag);
-        if (src == std::string_view::npos) break;
-        const Cut cut = cutValue(page, src + 4, kernel);
+    std::size_t current = m_resume - offset;
+    // A step that reaches the end of `bytes` before the page's end is taken again with more.
+    const auto stopAt = [&](std::size_t index) {
+        m_resume = offset + index;
+        return m_resume;
+    };
+    while (current < bytes.size()) {
+        const std::size_t tag = findFolded(m_kernel, "<img", bytes, current);
+        if (tag == std::string_view::npos) {
+            // A "<img" may begin in the last three bytes.
+            return stopAt(
+                last ? bytes.size()
+                     : std::max(current, bytes.size() - std::min<std::size_t>(bytes.size(), 3)));
+        }
+        const std::size_t src = findFolded(m_kernel, "src=", bytes, tag);
+        if (src == std::string_view::npos) return stopAt(last ? bytes.size() : tag);
+        const Cut cut = cutValue(bytes, src + 4, m_kernel);
+        if (!last && cut.end >= bytes.size()) return stopAt(tag);
         current = cut.end;
-        if (!isWanted(cut.value, kernel)) continue;
-        resolve(cut.value, base, address);
-        links.addSoon(address, tag + 1);
+        if (!isWanted(cut.value, m_kernel)) continue;
+        resolve(cut.value, m_base, m_address);
+        m_links.addSoon(m_address, offset + tag + 1);
     }
-    links.flush();
-    return links;
+    return stopAt(current);
+}
+
+UniqueLinks ImageLinkScanner::finish() {
+    m_links.flush();
+    return std::move(m_links);
+}
+
+UniqueLinks scanImageLinks(const std::string& pageAddress, std::string_view page,
+                           const SearchKernel& kernel) {
+    ImageLinkScanner scanner(pageAddress, page.size(), kernel);
+    scanner.scan(page, 0, true);
+    return scanner.finish();
 }
 
 }  // namespace vantrel

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "links/PageBase.h"
 #include "links/SearchKernel.h"
 #include "links/UniqueLinks.h"
 
@@ -48,5 +49,27 @@ namespace vantrel {
 // which one does.
 UniqueLinks scanImageLinks(const std::string& pageAddress, std::string_view page,
                            const SearchKernel& kernel = chosenSearchKernel());
+
+// The same scan over a page that is read piece by piece, for a caller that need not hold a huge
+// page whole. Give scan() the page from the index it last returned on (0 at first), together
+// with as many further bytes as the caller has: the scan goes as far as it can be sure of and
+// returns the index from which it needs the bytes again. `last`: `bytes` run to the page's end.
+// The list, from finish(), is the one scanImageLinks gives for the whole page.
+class ImageLinkScanner {
+public:
+    // `pageSize`, as far as known, sizes the list up front.
+    ImageLinkScanner(const std::string& pageAddress, std::size_t pageSize,
+                     const SearchKernel& kernel = chosenSearchKernel());
+    // `bytes` are the page's from index `offset`, which is at most the index last returned.
+    std::size_t scan(std::string_view bytes, std::size_t offset, bool last);
+    UniqueLinks finish();
+
+private:
+    PageBase m_base;
+    const SearchKernel& m_kernel;
+    UniqueLinks m_links;
+    std::string m_address;  // the address being resolved, its capacity reused
+    std::size_t m_resume = 0;
+};
 
 }  // namespace vantrel

@@ -1,7 +1,11 @@
 // vantrel-links decodes a page's addresses from the page's character set.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -170,6 +174,53 @@ TEST(LinksCharset, SavedPagesAndCodeLines) {
     // A list is the user's own text: written as it is.
     EXPECT_EQ(run({"--list", "-"}, "http://h/" + kGbkName + "\n").out,
               "http://h/" + kGbkName + "\n");
+}
+
+// A saved page of several MiB is read from its file piece by piece: the listing and the
+// character set are those of the same page read whole from standard input, with tags and
+// values cut by the pieces' ends, a value longer than a piece, and the one byte that is no
+// UTF-8 far behind the first piece.
+TEST(LinksCharset, SavedFilesReadInPiecesListAsWhole) {
+    const ScopedLocale locale("C");
+    std::string body;
+    for (int i = 0; body.size() < (std::size_t{9} << 20); ++i) {
+        body += "<p>" + std::string(static_cast<std::size_t>(i % 997), 'x') + "</p>";
+        body += imageOf("pics/" + std::to_string(i % 5000) + ".jpg");
+        if (i == 3000) body += "<img src=\"long/" + std::string(std::size_t{5} << 20, 'y') + "\">";
+    }
+    const std::string chinese = imageOf("\xE5\x9B\xBE\xE7\x89\x87/a.png");
+    struct Case {
+        std::string page;
+        std::vector<std::string> options;
+        std::string charsetLine;
+    };
+    const Case cases[] = {
+        {chinese + body, {}, ""},
+        {chinese + body + "\xB7", {}, ""},
+        {chinese + body + "\xB7",
+         {"-v"},
+         "vantrel-links: character set windows-1252 (undeclared, the locale's usual set)\n"},
+        {body + chinese, {"-v"}, "vantrel-links: character set UTF-8 (undeclared, valid UTF-8)\n"},
+        {"<meta charset=gbk>" + body + imageOf(kGbkName), {}, ""},
+    };
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("vantrel-pieces-" + std::to_string(::getpid()) + ".html"))
+                                 .string();
+    for (const auto& c : cases) {
+        std::ofstream(path, std::ios::binary) << c.page;
+        std::vector<std::string> fromFile = c.options, fromInput = c.options;
+        fromFile.insert(fromFile.end(), {"--page", path, "http://h/d/"});
+        fromInput.insert(fromInput.end(), {"--page", "-", "http://h/d/"});
+        const CommandRun file = run(fromFile);
+        const CommandRun input = run(fromInput, c.page);
+        EXPECT_EQ(file.status, 0) << file.err;
+        EXPECT_EQ(file.out.size(), input.out.size()) << c.options.size();
+        EXPECT_TRUE(file.out == input.out) << c.options.size();
+        EXPECT_EQ(file.err, c.charsetLine);
+        EXPECT_EQ(input.err, c.charsetLine);
+        EXPECT_GT(file.out.size(), std::size_t{5} << 20);
+    }
+    std::filesystem::remove(path);
 }
 
 }  // namespace

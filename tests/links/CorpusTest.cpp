@@ -8,6 +8,7 @@
 
 #include "links/GetLinks.h"
 #include "tests/support/AsciiFold.h"
+#include "tests/support/PieceScan.h"
 
 namespace {
 
@@ -43,6 +44,14 @@ TEST(Corpus, RealPagesGiveCleanAbsoluteAddresses) {
             EXPECT_EQ(link.find_first_of(std::string("\"<> \t\r\n\0", 9)), std::string::npos)
                 << file << ": " << link;
             EXPECT_NE(link.find("://"), std::string::npos) << file << ": " << link;
+        }
+        // Read piece by piece, the page gives the same list and positions.
+        const auto whole = vantrel::scanImageLinks(address, page);
+        for (const std::size_t piece : {97, 4096}) {
+            const auto pieces = vantrel::test::scanInPieces(address, page, piece);
+            ASSERT_EQ(pieces.toStrings(), links) << file << " in pieces of " << piece;
+            for (std::size_t i = 0; i < whole.size(); ++i)
+                ASSERT_EQ(pieces.positionOf(i), whole.positionOf(i)) << file << ": " << links[i];
         }
         ++pages;
         pagesWithPictures += !links.empty();

@@ -5,6 +5,7 @@
 
 #include "links/GetLinks.h"
 #include "links/PageBase.h"
+#include "tests/support/PieceScan.h"
 #include "tests/support/SupportedKernels.h"
 
 namespace {
@@ -155,6 +156,11 @@ TEST(ExtractImageLinks, ScansPages) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(vantrel::scanImageLinks(address, c.page).toStrings(), c.want) << c.name;
+        // Read a few bytes at a time, every tag, attribute and value is cut somewhere.
+        for (const std::size_t piece : {1, 2, 3, 5}) {
+            EXPECT_EQ(vantrel::test::scanInPieces(address, c.page, piece).toStrings(), c.want)
+                << c.name << " in pieces of " << piece;
+        }
     }
 }
 
