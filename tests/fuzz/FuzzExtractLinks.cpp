@@ -1,5 +1,6 @@
-// Any page: no crash, the same list from every search kernel, no two results equal ignoring
-// ASCII case, and no result holding a byte that could leave an HTML attribute or break a line.
+// Any page: no crash, the same list from every search kernel and when read in pieces, no two
+// results equal ignoring ASCII case, and no result holding a byte that could leave an HTML
+// attribute or break a line.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "links/GetLinks.h"
 #include "tests/support/AsciiFold.h"
+#include "tests/support/PieceScan.h"
 #include "tests/support/SupportedKernels.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -17,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t k = 1; k < kernels.size(); ++k) {
         if (vantrel::scanImageLinks(address, page, *kernels[k]).toStrings() != links) std::abort();
     }
+    // Read piece by piece, as from a file, the page gives the same list.
+    const std::size_t piece = size == 0 ? 1 : 1 + data[0] % 61;
+    if (vantrel::test::scanInPieces(address, page, piece).toStrings() != links) std::abort();
     std::unordered_set<std::string> folded;
     for (const std::string& link : links) {
         if (!folded.insert(vantrel::test::foldAscii(link)).second) std::abort();
