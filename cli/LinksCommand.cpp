@@ -163,12 +163,8 @@ ScannedPage scanPage(const std::string& address, std::string_view contentType,
                 withoutUserInfo(address)};
     }
     UniqueLinks links = scanImageLinks(address, page);
-    // An undeclared set rests on a UTF-8 check of every byte of the page, a second pass over
-    // it. Addresses all in ASCII read the same in UTF-8 and in every set a page can fall back
-    // on, so then the check is left out and UTF-8 stands in, unless the set is to be named.
     std::optional<PageCharset> charset = declaredPageCharset(contentType, page);
-    if (!charset && !nameCharset && allAscii(links))
-        charset = PageCharset{&charsetNamed("UTF-8"), CharsetSource::Utf8Bytes};
+    if (!charset) charset = undeclaredStandIn(links, nameCharset);
     if (!charset) charset = detectPageCharset(contentType, page, systemLocaleName());
     return {std::move(links), *charset, withoutUserInfo(address)};
 }

@@ -76,11 +76,12 @@ void readPieces(std::ifstream& file, const std::string& name, Use use) {
 
 }  // namespace
 
-bool allAscii(const UniqueLinks& links) {
+std::optional<PageCharset> undeclaredStandIn(const UniqueLinks& links, bool nameCharset) {
+    if (nameCharset) return std::nullopt;
     for (std::size_t i = 0; i < links.size(); ++i) {
-        if (!isAscii(links[i])) return false;
+        if (!isAscii(links[i])) return std::nullopt;
     }
-    return true;
+    return PageCharset{&charsetNamed("UTF-8"), CharsetSource::Utf8Bytes};
 }
 
 std::optional<PageFileScan> scanPageFile(const std::string& name, const std::string& pageAddress,
@@ -106,11 +107,11 @@ std::optional<PageFileScan> scanPageFile(const std::string& name, const std::str
         scan.charset = *declared;
         return scan;
     }
-    // Addresses all in ASCII read the same in UTF-8 and in every set a page can fall back on:
-    // then UTF-8 stands in, unless the set is to be named. Else a second reading checks every
-    // byte, as rarely needed as it is costly.
-    scan.charset = {&charsetNamed("UTF-8"), CharsetSource::Utf8Bytes};
-    if (!nameCharset && allAscii(scan.links)) return scan;
+    if (const auto standIn = undeclaredStandIn(scan.links, nameCharset)) {
+        scan.charset = *standIn;
+        return scan;
+    }
+    // A second reading checks every byte.
     file.clear();
     file.seekg(0);
     bool valid = true;
@@ -120,7 +121,8 @@ std::optional<PageFileScan> scanPageFile(const std::string& name, const std::str
         valid = isValidUtf8(bytes.substr(0, cut), last);
         return cut;
     });
-    if (!valid) scan.charset = {&localeFallbackCharset(localeName), CharsetSource::Locale};
+    scan.charset = valid ? PageCharset{&charsetNamed("UTF-8"), CharsetSource::Utf8Bytes}
+                         : PageCharset{&localeFallbackCharset(localeName), CharsetSource::Locale};
     return scan;
 }
 

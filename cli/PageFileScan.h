@@ -25,7 +25,10 @@ struct PageFileScan {
 std::optional<PageFileScan> scanPageFile(const std::string& name, const std::string& pageAddress,
                                          std::string_view localeName, bool nameCharset);
 
-// Whether no address of `links` has a byte of 0x80 or above.
-bool allAscii(const UniqueLinks& links);
+// For a page that declares no character set: UTF-8, when it changes no byte of the output and
+// the set is not to be named (`nameCharset`), that is when every address of `links` is ASCII,
+// which reads the same in UTF-8 and in every set a page can fall back on. Nullopt when the set
+// must be found from every byte of the page, a pass as rarely needed as it is costly.
+std::optional<PageCharset> undeclaredStandIn(const UniqueLinks& links, bool nameCharset);
 
 }  // namespace vantrel
