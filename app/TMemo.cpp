@@ -84,6 +84,11 @@ void layOut(QTextLayout& layout, const QTextDocument& document) {
     layout.endLayout();
 }
 
+// A laid-out row's width as the document counts it for its horizontal bar, margins included.
+int rowWidth(const QTextLayout& layout, const QTextDocument& document) {
+    return qCeil(layout.lineAt(0).naturalTextWidth() + 2 * document.documentMargin());
+}
+
 qreal rowHeight(const QTextLayout& layout) {
     const QTextLine line = layout.lineAt(0);
     return line.height() + (line.leading() < 0 ? qCeil(line.leading()) : 0);
@@ -333,12 +338,12 @@ void TMemo::measureHeld() {
     std::partial_sort(
         longest.begin(), longest.begin() + static_cast<std::ptrdiff_t>(measured), longest.end(),
         [](const std::string* a, const std::string* b) { return a->size() > b->size(); });
-    const QFontMetrics metrics(font());
-    int widest = 0;
+    m_heldWidth = 0;
     for (std::size_t i = 0; i < measured; ++i) {
-        widest = std::max(widest, metrics.horizontalAdvance(textFromBytes(*longest[i])));
+        QTextLayout row(textFromBytes(*longest[i]));
+        layOut(row, *document());
+        m_heldWidth = std::max(m_heldWidth, rowWidth(row, *document()));
     }
-    m_heldWidth = widest + 2 * static_cast<int>(document()->documentMargin());
 }
 
 // As the text edit sets its bars for the same lines: one step a line, the last line (the empty
@@ -401,7 +406,7 @@ void TMemo::paintHeld() {
         row.draw(&painter, at, selections);
         // The caret stays at the start until the user moves it, which puts the lines in.
         if (hasFocus() && line == 0) row.drawCursor(&painter, at, 0, cursorWidth());
-        widest = std::max(widest, qCeil(row.lineAt(0).naturalTextWidth() + 2 * margin));
+        widest = std::max(widest, rowWidth(row, *document()));
         y += rowHeight(row);
     }
     if (widest > m_heldWidth) {
