@@ -13,6 +13,17 @@
 
 namespace {
 
+// Reads the value that follows an option as the type of the option's number range, as
+// libcurl's own headers define them, and hands it to `set`.
+template <class Set>
+auto passOption(int option, va_list values, Set set) {
+    if (option < CURLOPTTYPE_OBJECTPOINT) return set(va_arg(values, long));
+    if (option < CURLOPTTYPE_FUNCTIONPOINT) return set(va_arg(values, void*));
+    if (option < CURLOPTTYPE_OFF_T) return set(va_arg(values, void (*)()));
+    if (option < CURLOPTTYPE_BLOB) return set(va_arg(values, curl_off_t));
+    return set(va_arg(values, void*));
+}
+
 // The soname of the library the build was compiled against.
 constexpr const char* kLibraryName = "libcurl.so.4";
 
@@ -102,23 +113,12 @@ void curl_easy_cleanup(CURL* handle) {
     if (handle != nullptr && curl()) curl()->easy_cleanup(handle);
 }
 
-// The value's type follows from the option's number range, as libcurl's own headers define it.
 CURLcode curl_easy_setopt(CURL* handle, CURLoption option, ...) {
     if (!curl()) return CURLE_FAILED_INIT;
     va_list values;
     va_start(values, option);
-    CURLcode code;
-    if (option < CURLOPTTYPE_OBJECTPOINT) {
-        code = curl()->easy_setopt(handle, option, va_arg(values, long));
-    } else if (option < CURLOPTTYPE_FUNCTIONPOINT) {
-        code = curl()->easy_setopt(handle, option, va_arg(values, void*));
-    } else if (option < CURLOPTTYPE_OFF_T) {
-        code = curl()->easy_setopt(handle, option, va_arg(values, void (*)()));
-    } else if (option < CURLOPTTYPE_BLOB) {
-        code = curl()->easy_setopt(handle, option, va_arg(values, curl_off_t));
-    } else {
-        code = curl()->easy_setopt(handle, option, va_arg(values, void*));
-    }
+    const CURLcode code = passOption(
+        option, values, [&](auto value) { return curl()->easy_setopt(handle, option, value); });
     va_end(values);
     return code;
 }
@@ -177,16 +177,8 @@ CURLMcode curl_multi_setopt(CURLM* multi, CURLMoption option, ...) {
     if (!curl()) return CURLM_INTERNAL_ERROR;
     va_list values;
     va_start(values, option);
-    CURLMcode code;
-    if (option < CURLOPTTYPE_OBJECTPOINT) {
-        code = curl()->multi_setopt(multi, option, va_arg(values, long));
-    } else if (option < CURLOPTTYPE_FUNCTIONPOINT) {
-        code = curl()->multi_setopt(multi, option, va_arg(values, void*));
-    } else if (option < CURLOPTTYPE_OFF_T) {
-        code = curl()->multi_setopt(multi, option, va_arg(values, void (*)()));
-    } else {
-        code = curl()->multi_setopt(multi, option, va_arg(values, curl_off_t));
-    }
+    const CURLMcode code = passOption(
+        option, values, [&](auto value) { return curl()->multi_setopt(multi, option, value); });
     va_end(values);
     return code;
 }
