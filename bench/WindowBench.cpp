@@ -247,37 +247,21 @@ void BareFetchScan(benchmark::State& state) {
     state.counters["peak_mb"] = peakMegabytes();
 }
 
-// One run each, five times over: the medians are the figures to quote.
-BENCHMARK(WindowFetchToCount)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(5);
-BENCHMARK(WindowListAll)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(5);
-BENCHMARK(WindowFormatSwitch)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(5);
-BENCHMARK(WindowCopy)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(5);
-BENCHMARK(WindowFirstEdit)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(5);
-BENCHMARK(BareFetchScan)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(5);
+// One run each, five times over: the medians are the figures to quote. The window's steps
+// time themselves; the bare fetch is timed by the clock.
+void oneRunFiveTimes(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+}
+void windowStep(benchmark::internal::Benchmark* benchmark) {
+    oneRunFiveTimes(benchmark->UseManualTime());
+}
+
+BENCHMARK(WindowFetchToCount)->Apply(windowStep);
+BENCHMARK(WindowListAll)->Apply(windowStep);
+BENCHMARK(WindowFormatSwitch)->Apply(windowStep);
+BENCHMARK(WindowCopy)->Apply(windowStep);
+BENCHMARK(WindowFirstEdit)->Apply(windowStep);
+BENCHMARK(BareFetchScan)->UseRealTime()->Apply(oneRunFiveTimes);
 
 }  // namespace
 
