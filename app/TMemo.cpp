@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -33,9 +35,29 @@ using vantrel::textFromBytes;
 // The held lines measured when held; the view widens as it draws any line wider still.
 constexpr std::size_t kMeasuredLongest = 64;
 
+// Whether every byte of `line` is ASCII from the blank up: no mark below can be in it. Eight
+// bytes at a time, since a fetched list is checked whole on the GUI thread.
+bool printableAscii(std::string_view line) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    std::uint64_t flags = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= line.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, line.data() + i, 8);
+        // The top bit of a byte is set by a byte from 0x80, or (past any borrow) below 0x20.
+        flags |= word | (word - 0x20 * kOnes);
+    }
+    for (; i < line.size(); ++i) {
+        const unsigned byte = static_cast<unsigned char>(line[i]);
+        flags |= byte | (byte - 0x20u);
+    }
+    return (flags & 0x8080808080808080ull) == 0;
+}
+
 // Whether the document would break `line` at more places than its LF: at an LF or CR inside it
 // and at the paragraph and frame separators, which a text block cannot hold.
 bool breaksElsewhere(std::string_view line) {
+    if (printableAscii(line)) return false;
     for (const std::string_view mark :
          {"\n", "\r", "\xE2\x80\xA9", "\xEF\xB7\x90", "\xEF\xB7\x91"}) {
         if (line.find(mark) != std::string_view::npos) return true;
@@ -46,6 +68,7 @@ bool breaksElsewhere(std::string_view line) {
 // Whether the document would show `line` as one row: a line separator (U+2028) stays in its
 // block but starts a row of its own.
 bool oneRow(std::string_view line) {
+    if (printableAscii(line)) return true;
     return !breaksElsewhere(line) && line.find("\xE2\x80\xA8") == std::string_view::npos;
 }
 

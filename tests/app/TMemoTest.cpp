@@ -267,6 +267,37 @@ TEST(TMemo, NewLinesOrAnEndWhileReleasing) {
 // Text put in past this class replaces what it held; lines that a text block cannot hold whole
 // (LF, CR, paragraph separators) or shows on two rows (line separators) go into the document
 // and read back as it holds them.
+// A line with a mark the document breaks at, or starts a row at, is never held, wherever in the
+// line the mark is; lines without one are.
+TEST(TMemo, MarksFoundAnywhereInALine) {
+    struct Mark {
+        const char* bytes;
+        bool splits;
+    };
+    const Mark marks[] = {{"\n", true},           {"\r", true},           {"\xE2\x80\xA9", true},
+                          {"\xEF\xB7\x90", true}, {"\xEF\xB7\x91", true}, {"\xE2\x80\xA8", false}};
+    TMemo memo;
+    memo.setLineWrapMode(QPlainTextEdit::NoWrap);
+    std::vector<std::string> lines(5000, "http://h/p.jpg");
+    for (const Mark& mark : marks) {
+        for (std::size_t at = 0; at < 17; ++at) {
+            lines[1] = std::string(17, 'a').insert(at, mark.bytes);
+            memo.setLines(lines);
+            EXPECT_FALSE(memo.holding()) << mark.bytes << " at " << at;
+            EXPECT_EQ(memo.lineCount(), lines.size() + (mark.splits ? 1 : 0))
+                << mark.bytes << " at " << at;
+        }
+    }
+    std::string printable;
+    for (char c = ' '; c <= '~'; ++c) printable += c;
+    for (const std::string& plain : {printable, std::string("a\tb"), std::string("\xE5\x9B\xBE")}) {
+        lines[1] = plain;
+        memo.setLines(lines);
+        EXPECT_TRUE(memo.holding()) << plain;
+        EXPECT_EQ(memo.lines(), lines);
+    }
+}
+
 TEST(TMemo, OtherTextReplacesHeldLines) {
     TMemo memo;
     memo.setLineWrapMode(QPlainTextEdit::NoWrap);
