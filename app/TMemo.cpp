@@ -35,8 +35,8 @@ using vantrel::textFromBytes;
 // The held lines measured when held; the view widens as it draws any line wider still.
 constexpr std::size_t kMeasuredLongest = 64;
 
-// Whether every byte of `line` is ASCII from the blank up: no mark below can be in it. Eight
-// bytes at a time, since a fetched list is checked whole on the GUI thread.
+// Whether every byte of `line` is ASCII from the blank up: none of the marks below can be in it.
+// Eight bytes at a time, since a fetched list is checked whole on the GUI thread.
 bool printableAscii(std::string_view line) {
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     std::uint64_t flags = 0;
@@ -57,7 +57,6 @@ bool printableAscii(std::string_view line) {
 // Whether the document would break `line` at more places than its LF: at an LF or CR inside it
 // and at the paragraph and frame separators, which a text block cannot hold.
 bool breaksElsewhere(std::string_view line) {
-    if (printableAscii(line)) return false;
     for (const std::string_view mark :
          {"\n", "\r", "\xE2\x80\xA9", "\xEF\xB7\x90", "\xEF\xB7\x91"}) {
         if (line.find(mark) != std::string_view::npos) return true;
@@ -68,7 +67,6 @@ bool breaksElsewhere(std::string_view line) {
 // Whether the document would show `line` as one row: a line separator (U+2028) stays in its
 // block but starts a row of its own.
 bool oneRow(std::string_view line) {
-    if (printableAscii(line)) return true;
     return !breaksElsewhere(line) && line.find("\xE2\x80\xA8") == std::string_view::npos;
 }
 
@@ -141,9 +139,14 @@ void TMemo::setLines(std::vector<std::string> utf8Lines) {
     m_lines = std::move(utf8Lines);
     // Lines that the document would split are read back as it splits them, held or not; held
     // lines are drawn unwrapped, one row each.
-    const bool whole = std::none_of(m_lines.begin(), m_lines.end(), breaksElsewhere);
-    m_holding = m_lines.size() >= kHeldFrom && lineWrapMode() == NoWrap &&
-                std::all_of(m_lines.begin(), m_lines.end(), oneRow);
+    bool whole = true;
+    bool oneRowEach = true;
+    for (const std::string& line : m_lines) {
+        if (printableAscii(line)) continue;
+        whole = whole && !breaksElsewhere(line);
+        oneRowEach = oneRowEach && oneRow(line);
+    }
+    m_holding = m_lines.size() >= kHeldFrom && lineWrapMode() == NoWrap && oneRowEach;
     m_linesCurrent = whole;
     {
         // Told once, below, with the memo already as it stays.

@@ -155,11 +155,12 @@ void report(benchmark::State& state, double longestBlockMs) {
 }
 
 // Each iteration runs `prepare` untimed, then times `step` from its start until the window is
-// idle again (or, where `step` sets it, until `finished`).
+// idle again (or, where `step` sets it, until `finished`). Returns the seconds timed in all.
 template <class Prepare, class Step>
-void timeSteps(benchmark::State& state, Prepare prepare, Step step) {
+double timeSteps(benchmark::State& state, Prepare prepare, Step step) {
     TForm1& form = window();
     double longest = 0;
+    double seconds = 0;
     for (auto _ : state) {
         prepare(form);
         spinUntil([&] { return idle(form); });
@@ -171,14 +172,24 @@ void timeSteps(benchmark::State& state, Prepare prepare, Step step) {
         spinUntil([&] { return idle(form); });
         if (finished < 0) finished = clock.nsecsElapsed();
         state.SetIterationTime(static_cast<double>(finished) / 1e9);
+        seconds += static_cast<double>(finished) / 1e9;
         longest = std::max(longest, watch.longestMs());
     }
     report(state, longest);
+    return seconds;
 }
 
 using Finish = std::function<void()>;
 
 void nothing(TForm1&) {}
+
+// What vantrel-links does with the same page: the fetch and the scan.
+void fetchAndScanBare() {
+    const vantrel::FetchResult page = vantrel::fetchPage(g_pageAddress);
+    const auto charset = vantrel::detectPageCharset(page.contentType, page.body, "C");
+    benchmark::DoNotOptimize(vantrel::scanImageLinks(g_pageAddress, page.body).size());
+    benchmark::DoNotOptimize(charset);
+}
 
 void WindowFetchToCount(benchmark::State& state) {
     timeSteps(state, nothing, [](TForm1& form, const Finish&) { fetchInWindow(form); });
@@ -236,14 +247,24 @@ void WindowFirstEdit(benchmark::State& state) {
     });
 }
 
-// What vantrel-links does with the same page: the fetch and the scan.
+// Each window fetch right after the same fetch and scan without the window, on a machine whose
+// speed drifts from one second to the next: vs_bare is the one's time over the other's.
+void WindowFetchVsBare(benchmark::State& state) {
+    double bareSeconds = 0;
+    const double windowSeconds = timeSteps(
+        state,
+        [&](TForm1&) {
+            QElapsedTimer clock;
+            clock.start();
+            fetchAndScanBare();
+            bareSeconds += static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        },
+        [](TForm1& form, const Finish&) { fetchInWindow(form); });
+    state.counters["vs_bare"] = windowSeconds / bareSeconds;
+}
+
 void BareFetchScan(benchmark::State& state) {
-    for (auto _ : state) {
-        const vantrel::FetchResult page = vantrel::fetchPage(g_pageAddress);
-        const auto charset = vantrel::detectPageCharset(page.contentType, page.body, "C");
-        benchmark::DoNotOptimize(vantrel::scanImageLinks(g_pageAddress, page.body).size());
-        benchmark::DoNotOptimize(charset);
-    }
+    for (auto _ : state) fetchAndScanBare();
     state.counters["peak_mb"] = peakMegabytes();
 }
 
@@ -261,6 +282,8 @@ BENCHMARK(WindowListAll)->Apply(windowStep);
 BENCHMARK(WindowFormatSwitch)->Apply(windowStep);
 BENCHMARK(WindowCopy)->Apply(windowStep);
 BENCHMARK(WindowFirstEdit)->Apply(windowStep);
+// After the window's own steps, since the bare fetches raise the peak.
+BENCHMARK(WindowFetchVsBare)->Apply(windowStep);
 BENCHMARK(BareFetchScan)->UseRealTime()->Apply(oneRunFiveTimes);
 
 }  // namespace
