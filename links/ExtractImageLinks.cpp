@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "links/FoldTable.h"
 #include "links/PageBase.h"
 #include "links/SearchKernel.h"
 #include "links/UserInfo.h"
@@ -59,20 +60,30 @@ Cut cutValue(std::string_view page, std::size_t from, const SearchKernel& kernel
     return {page.substr(start, valueEnd - start), end};
 }
 
-bool contains(const SearchKernel& kernel, std::string_view text, std::string_view word) {
-    return findFolded(kernel, word, text, 0) != std::string_view::npos;
+// Whether `word` (lower case) ends right before index `end` of `text`, letter case ignored as
+// the searches ignore it.
+bool endsBefore(std::string_view text, std::size_t end, std::string_view word) {
+    if (end < word.size()) return false;
+    const std::size_t start = end - word.size();
+    for (std::size_t k = 0; k < word.size(); ++k) {
+        if (foldByte(text[start + k]) != foldByte(word[k])) return false;
+    }
+    return true;
 }
 
-bool startsWith(const SearchKernel& kernel, std::string_view text, std::string_view prefix) {
-    return findFolded(kernel, prefix, text.substr(0, prefix.size()), 0) == 0;
-}
-
-bool isWanted(std::string_view value, const SearchKernel& kernel) {
+bool isWanted(std::string_view value) {
     if (value.size() < kShortestValue) return false;
-    // All three words end in a colon, which folds to nothing else: most relative values have none.
-    if (value.find(':') == std::string_view::npos) return true;
-    return !contains(kernel, value, "mailto:") && !contains(kernel, value, "javascript:") &&
-           !startsWith(kernel, value, "data:");
+    // "mailto:" or "javascript:" anywhere, or "data:" at the start: each ends in a colon, which
+    // folds to nothing else, so only the bytes before each colon need a look.
+    static_assert(kFoldTable[':'] == ':');
+    if (value.size() > 4 && value[4] == ':' && endsBefore(value, 4, "data")) return false;
+    for (std::size_t colon = value.find(':'); colon != std::string_view::npos;
+         colon = value.find(':', colon + 1)) {
+        if (endsBefore(value, colon, "mailto") || endsBefore(value, colon, "javascript")) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Writes the absolute address of `value` into `address`, reusing its capacity.
@@ -120,7 +131,7 @@ std::size_t ImageLinkScanner::scan(std::string_view bytes, std::size_t offset, b
         const Cut cut = cutValue(bytes, src + 4, m_kernel);
         if (!last && cut.end >= bytes.size()) return stopAt(tag);
         current = cut.end;
-        if (!isWanted(cut.value, m_kernel)) continue;
+        if (!isWanted(cut.value)) continue;
         resolve(cut.value, m_base, m_address);
         m_links.addSoon(m_address, offset + tag + 1);
     }

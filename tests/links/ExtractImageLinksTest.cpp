@@ -68,6 +68,11 @@ TEST(ExtractImageLinks, CutsFiltersAndResolvesValues) {
         {"longername'x.gif", "abcd://host/dir/longername"},
         {R"("data:image/png;base64,AAAA")", ""},
         {R"("DATA:image/gif;base64,R0lG")", ""},
+        {R"("pics/xdata:y.jpg")", "abcd://host/dir/pics/xdata:y.jpg"},
+        {R"("pics/mailto.jpg")", "abcd://host/dir/pics/mailto.jpg"},
+        {R"("p:/javascriptx:y.gif")", "abcd://host/dir/p:/javascriptx:y.gif"},
+        {R"("abcd://x/mAiLtO:y.jpg")", ""},
+        {R"("a:b:javaSCRIPT:y.gif")", ""},
         {R"("pic\ture.gif")", "abcd://host/dir/pic\\ture.gif"},
         {"\"\xE5\x9B\xBE\xE7\x89\x87.jpg\"", "abcd://host/dir/\xE5\x9B\xBE\xE7\x89\x87.jpg"},
         // A second quote before any value byte ends an empty value; the next attribute is no
