@@ -1,5 +1,6 @@
 #include "links/UniqueLinks.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <exception>
@@ -26,18 +27,20 @@ std::uint64_t loadWord(const char* bytes, std::size_t count) {
 }
 
 struct HashKey {
-    std::uint64_t k0, k1;
+    std::uint64_t k0, k1, k2, k3;
 };
 
 HashKey drawKey() {
     try {
         std::random_device device;
         const auto word = [&device] { return (std::uint64_t{device()} << 32) | device(); };
-        return {word(), word()};
+        return {word(), word(), word(), word()};
     } catch (const std::exception&) {
         // No source of randomness at all: the clock and where the loader put us still differ.
-        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-        return {static_cast<std::uint64_t>(now), reinterpret_cast<std::uintptr_t>(&drawKey)};
+        const auto now =
+            static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        const auto place = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&drawKey));
+        return {now, place, now * 0x9E3779B97F4A7C15ull, place * 0xC2B2AE3D27D4EB4Full};
     }
 }
 
@@ -48,45 +51,30 @@ const HashKey& processKey() {
     return key;
 }
 
-constexpr std::uint64_t rotate(std::uint64_t x, int bits) {
-    return (x << bits) | (x >> (64 - bits));
+// The two halves of the 128-bit product, folded: each bit of either factor reaches the result.
+std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
+    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
 }
 
-struct SipState {
-    std::uint64_t v0, v1, v2, v3;
-
-    void round() {
-        v0 += v1;
-        v1 = rotate(v1, 13) ^ v0;
-        v0 = rotate(v0, 32);
-        v2 += v3;
-        v3 = rotate(v3, 16) ^ v2;
-        v0 += v3;
-        v3 = rotate(v3, 21) ^ v0;
-        v2 += v1;
-        v1 = rotate(v1, 17) ^ v2;
-        v2 = rotate(v2, 32);
-    }
-    void absorb(std::uint64_t word) {
-        v3 ^= word;
-        round();
-        v0 ^= word;
-    }
-};
-
-// SipHash-1-3 of the ASCII-folded text under the process key: keyed, so no page knows where its
-// addresses land, and cheap enough for the short texts of addresses.
+// A keyed multiply hash of the ASCII-folded text, sixteen bytes a multiply. Every word meets a
+// word of the process key before it is multiplied, so without the key no page can choose a
+// factor (zero, say) or know where its addresses land; and it costs a third of a keyed
+// pseudo-random function such as SipHash, on the short texts of addresses.
 std::uint64_t foldedHash(std::string_view text) {
     const HashKey& key = processKey();
-    SipState state{key.k0 ^ 0x736F6D6570736575ull, key.k1 ^ 0x646F72616E646F6Dull,
-                   key.k0 ^ 0x6C7967656E657261ull, key.k1 ^ 0x7465646279746573ull};
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) state.absorb(foldAsciiWord(loadWord(text.data() + i, 8)));
-    state.absorb((std::uint64_t{text.size()} << 56) |
-                 foldAsciiWord(loadWord(text.data() + i, text.size() - i)));
-    state.v2 ^= 0xFF;
-    for (int r = 0; r < 3; ++r) state.round();
-    return state.v0 ^ state.v1 ^ state.v2 ^ state.v3;
+    const char* bytes = text.data();
+    const std::size_t size = text.size();
+    const auto word = [bytes](std::size_t at, std::size_t count) {
+        return foldAsciiWord(loadWord(bytes + at, count));
+    };
+    std::uint64_t state = key.k0 ^ size;
+    std::size_t at = 0;
+    for (; size - at > 16; at += 16) state = mix(word(at, 8) ^ key.k1, word(at + 8, 8) ^ state);
+    const std::size_t rest = size - at;  // 0 to 16 bytes
+    const std::uint64_t low = word(at, std::min<std::size_t>(rest, 8)) ^ key.k2;
+    const std::uint64_t high = (rest > 8 ? word(at + 8, rest - 8) : 0) ^ state;
+    return mix(mix(low, high) ^ key.k3, size ^ key.k1);
 }
 
 bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
