@@ -58,9 +58,9 @@ std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
 }
 
 // A keyed multiply hash of the ASCII-folded text, sixteen bytes a multiply. Every word meets a
-// word of the process key before it is multiplied, so without the key no page can choose a
-// factor (zero, say) or know where its addresses land; and it costs a third of a keyed
-// pseudo-random function such as SipHash, on the short texts of addresses.
+// word of the process key or of the state before it is multiplied, so without the key no page
+// can choose a factor (zero, say) or know where its addresses land; a keyed pseudo-random
+// function such as SipHash takes several rounds for each eight bytes instead.
 std::uint64_t foldedHash(std::string_view text) {
     const HashKey& key = processKey();
     const char* bytes = text.data();
