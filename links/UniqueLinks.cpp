@@ -1,6 +1,5 @@
 #include "links/UniqueLinks.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <exception>
@@ -65,29 +64,36 @@ std::uint64_t foldedHash(std::string_view text) {
     const HashKey& key = processKey();
     const char* bytes = text.data();
     const std::size_t size = text.size();
-    const auto word = [bytes](std::size_t at, std::size_t count) {
-        return foldAsciiWord(loadWord(bytes + at, count));
-    };
+    const auto word = [bytes](std::size_t at) { return foldAsciiWord(loadWord(bytes + at, 8)); };
     std::uint64_t state = key.k0 ^ size;
-    std::size_t at = 0;
-    for (; size - at > 16; at += 16) state = mix(word(at, 8) ^ key.k1, word(at + 8, 8) ^ state);
-    const std::size_t rest = size - at;  // 0 to 16 bytes
-    const std::uint64_t low = word(at, std::min<std::size_t>(rest, 8)) ^ key.k2;
-    const std::uint64_t high = (rest > 8 ? word(at + 8, rest - 8) : 0) ^ state;
-    return mix(mix(low, high) ^ key.k3, size ^ key.k1);
+    std::uint64_t low = 0, high = 0;
+    if (size >= 8) {
+        for (std::size_t at = 0; size - at > 16; at += 16)
+            state = mix(word(at) ^ key.k1, word(at + 8) ^ state);
+        // The last sixteen bytes, or all of eight to sixteen, in two whole words that may
+        // overlap: a load of a given count would be a call to memcpy.
+        low = word(size > 16 ? size - 16 : 0);
+        high = word(size - 8);
+    } else {
+        low = foldAsciiWord(loadWord(bytes, size));
+    }
+    return mix(mix(low ^ key.k2, high ^ state) ^ key.k3, size ^ key.k1);
 }
 
 bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    std::size_t i = 0;
-    for (; i + 8 <= a.size(); i += 8) {
-        if (foldAsciiWord(loadWord(a.data() + i, 8)) != foldAsciiWord(loadWord(b.data() + i, 8))) {
-            return false;
-        }
+    const std::size_t size = a.size();
+    if (b.size() != size) return false;
+    if (size < 8)
+        return foldAsciiWord(loadWord(a.data(), size)) == foldAsciiWord(loadWord(b.data(), size));
+    const auto differ = [&](std::size_t at) {
+        return foldAsciiWord(loadWord(a.data() + at, 8)) !=
+               foldAsciiWord(loadWord(b.data() + at, 8));
+    };
+    for (std::size_t at = 0; at + 8 < size; at += 8) {
+        if (differ(at)) return false;
     }
-    const std::size_t rest = a.size() - i;
-    return rest == 0 || foldAsciiWord(loadWord(a.data() + i, rest)) ==
-                            foldAsciiWord(loadWord(b.data() + i, rest));
+    // The last eight bytes, overlapping those compared before.
+    return !differ(size - 8);
 }
 
 constexpr std::uint64_t kOffsetBits = (std::uint64_t{1} << 40) - 1;
