@@ -151,36 +151,52 @@ void UniqueLinks::add(std::string_view address, std::uint64_t hash, std::uint64_
 }
 
 void UniqueLinks::addSoon(std::string_view address, std::uint64_t position) {
-    if (m_pendingCount == 0) m_pendingBytes.clear();
-    m_pendingStarts[m_pendingCount] = m_pendingBytes.size();
+    const std::size_t index = m_pendingCount++;
+    m_pendingStarts[index] = m_pendingBytes.size();
     m_pendingBytes.append(address);
-    m_pendingHashes[m_pendingCount] = hashOf(address);
-    m_pendingPositions[m_pendingCount] = position;
-    if (++m_pendingCount == kBatch) addPending();
-}
-
-void UniqueLinks::addPending() {
-    m_pendingStarts[m_pendingCount] = m_pendingBytes.size();
+    const std::uint64_t hash = hashOf(address);
+    m_pendingHashes[index] = hash;
+    m_pendingPositions[index] = position;
     if (!m_slots.empty()) {
         const std::size_t mask = m_slots.size() - 1;
-        for (std::size_t i = 0; i < m_pendingCount; ++i)
-            __builtin_prefetch(&m_slots[m_pendingHashes[i] & mask]);
-        for (std::size_t i = 0; i < m_pendingCount; ++i) {
-            const std::uint64_t slot = m_slots[m_pendingHashes[i] & mask];
-            if (slot != 0) __builtin_prefetch(m_bytes.data() + (slot & kOffsetBits) - 1);
+        __builtin_prefetch(&m_slots[hash & mask]);
+        // The slot asked for kAhead addresses ago has come in by now: the entry it names, which
+        // the add will compare, is asked for next.
+        if (index >= kAhead) {
+            const std::uint64_t earlier = m_pendingHashes[index - kAhead];
+            const std::uint64_t slot = m_slots[earlier & mask];
+            if (slot != 0 && (slot & ~kOffsetBits) == (earlier & ~kOffsetBits)) {
+                const char* entry = m_bytes.data() + (slot & kOffsetBits) - 1;
+                __builtin_prefetch(entry);
+                __builtin_prefetch(entry + 63);
+            }
         }
     }
+    if (m_pendingCount == kPending) addPending(kBatch);
+}
+
+void UniqueLinks::addPending(std::size_t count) {
+    m_pendingStarts[m_pendingCount] = m_pendingBytes.size();
     const std::string_view bytes = m_pendingBytes;
-    for (std::size_t i = 0; i < m_pendingCount; ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         const std::size_t start = m_pendingStarts[i];
         add(bytes.substr(start, m_pendingStarts[i + 1] - start), m_pendingHashes[i],
             m_pendingPositions[i]);
     }
-    m_pendingCount = 0;
+    // The rest move to the front, their slots and entries asked for already.
+    const std::size_t kept = m_pendingCount - count;
+    const std::size_t keptFrom = m_pendingStarts[count];
+    m_pendingBytes.erase(0, keptFrom);
+    for (std::size_t i = 0; i < kept; ++i) {
+        m_pendingStarts[i] = m_pendingStarts[count + i] - keptFrom;
+        m_pendingHashes[i] = m_pendingHashes[count + i];
+        m_pendingPositions[i] = m_pendingPositions[count + i];
+    }
+    m_pendingCount = kept;
 }
 
 void UniqueLinks::flush() {
-    if (m_pendingCount > 0) addPending();
+    if (m_pendingCount > 0) addPending(m_pendingCount);
 }
 
 std::vector<std::string> UniqueLinks::toStrings() const {

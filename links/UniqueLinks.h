@@ -25,11 +25,12 @@ public:
     void add(std::string_view address) { add(address, hashOf(address), 0); }
 
     // The same for a caller with work to do between addresses, such as a scan: the address is
-    // copied and added with a batch of later ones (or by flush()). On big pages the table and
-    // the entries outgrow the caches; a batch first loads the slots of all its addresses, then
-    // the entries those slots name, each load overlapping the others, where one address at a
-    // time would wait for each load in turn. An entry keeps the `position` it was first given
-    // with (such as where in the page it was found).
+    // copied and added a few dozen addresses later (or by flush()). On big pages the table and
+    // the entries outgrow the caches; each address asks for its slot at once, for the entry that
+    // slot names some addresses later, and is added later still, so that the loads come in
+    // while the caller works, where one address at a time would wait for each load in turn. An
+    // entry keeps the `position` it was first given with (such as where in the page it was
+    // found).
     void addSoon(std::string_view address, std::uint64_t position = 0);
     // Adds the addresses that addSoon() still holds. Call it before reading the list.
     void flush();
@@ -48,15 +49,18 @@ public:
 private:
     static std::uint64_t hashOf(std::string_view address);
     void add(std::string_view address, std::uint64_t hash, std::uint64_t position);
-    void addPending();
+    void addPending(std::size_t count);
 
     // Addresses given to addSoon() and not yet added, in order: m_pendingCount of them, address
-    // i at m_pendingStarts[i] of m_pendingBytes.
+    // i at m_pendingStarts[i] of m_pendingBytes. Each one's entry is asked for kAhead addresses
+    // after its slot; the oldest kBatch are added when kPending wait.
+    static constexpr std::size_t kAhead = 16;
     static constexpr std::size_t kBatch = 32;
+    static constexpr std::size_t kPending = kBatch + 2 * kAhead;
     std::string m_pendingBytes;
-    std::size_t m_pendingStarts[kBatch + 1] = {};
-    std::uint64_t m_pendingHashes[kBatch] = {};
-    std::uint64_t m_pendingPositions[kBatch] = {};
+    std::size_t m_pendingStarts[kPending + 1] = {};
+    std::uint64_t m_pendingHashes[kPending] = {};
+    std::uint64_t m_pendingPositions[kPending] = {};
     std::size_t m_pendingCount = 0;
 
     // Each entry in m_bytes: its length (4 bytes), its hash (8 bytes), its bytes.
