@@ -77,11 +77,11 @@ vantrel::UniqueLinks scanThorough(const std::string& address, std::string_view p
     return vantrel::scanThoroughImageLinks(address, page, vantrel::charsetNamed("UTF-8"));
 }
 
-// The default scan and thorough mode over the same bytes.
+// The default scan and thorough mode over the same bytes: the list as vantrel-links writes it,
+// from its one buffer, with no string made for each address.
 void ExtractSynthetic(benchmark::State& state, ScanFunction scan) {
     std::size_t links = 0;
-    for (auto _ : state)
-        links = scan(vantrel::bench::kSyntheticPageAddress, page()).toStrings().size();
+    for (auto _ : state) links = scan(vantrel::bench::kSyntheticPageAddress, page()).size();
     state.counters["links"] = static_cast<double>(links);
     report(state, {page()});
 }
@@ -127,7 +127,7 @@ void ExtractCorpus(benchmark::State& state, ScanFunction scan) {
     }
     for (auto _ : state) {
         for (const auto& [address, text] : pages) {
-            benchmark::DoNotOptimize(scan(address, text).toStrings());
+            benchmark::DoNotOptimize(scan(address, text).size());
         }
     }
     std::vector<std::string_view> texts;
