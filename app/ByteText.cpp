@@ -8,10 +8,10 @@ QString textFromBytes(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-QStringList textsFromBytes(const std::vector<std::string>& lines) {
+QStringList textsFromBytes(const TextLines& lines) {
     QStringList texts;
     texts.reserve(static_cast<qsizetype>(lines.size()));
-    for (const auto& line : lines) texts.append(textFromBytes(line));
+    for (const std::string_view line : lines) texts.append(textFromBytes(line));
     return texts;
 }
 
@@ -24,13 +24,16 @@ std::vector<std::string> bytesFromTexts(const QStringList& lines) {
     return bytes;
 }
 
-std::vector<std::string> shownLinks(const UniqueLinks& links, const Charset& charset) {
+TextLines shownLinks(const UniqueLinks& links, const Charset& charset) {
     TextDecoder decoder(charset);
     std::string scratch;
-    std::vector<std::string> lines;
-    lines.reserve(links.size());
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < links.size(); ++i) bytes += links[i].size();
+    TextLines lines;
+    // Room for the bytes as they are; a decoded address may be longer, and the buffer then grows.
+    lines.reserve(links.size(), bytes);
     for (std::size_t i = 0; i < links.size(); ++i)
-        lines.emplace_back(decoder.decode(links[i], scratch));
+        lines.push_back(decoder.decode(links[i], scratch));
     return lines;
 }
 

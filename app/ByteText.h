@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/TextLines.h"
 #include "links/Charset.h"
 #include "links/UniqueLinks.h"
 
@@ -16,7 +17,7 @@ namespace vantrel {
 // what the core hands back (addresses decoded from their page, code lines built from UTF-8) is
 // UTF-8 too; a byte that is not, which only a bug could send, shows as U+FFFD.
 QString textFromBytes(std::string_view utf8);
-QStringList textsFromBytes(const std::vector<std::string>& lines);
+QStringList textsFromBytes(const TextLines& lines);
 
 // The UTF-8 bytes of `text`.
 std::string bytesFromText(const QString& text);
@@ -24,6 +25,6 @@ std::vector<std::string> bytesFromTexts(const QStringList& lines);
 
 // A scanned page's addresses as the window lists them, as UTF-8: each decoded from `charset`,
 // the page's own character set, with U+FFFD for each byte that is no part of a character of it.
-std::vector<std::string> shownLinks(const UniqueLinks& links, const Charset& charset);
+TextLines shownLinks(const UniqueLinks& links, const Charset& charset);
 
 }  // namespace vantrel

@@ -218,11 +218,11 @@ void PreviewPage::startPreview() {
     m_current = true;
     m_failed = false;
     std::vector<std::string> addresses;
-    for (const std::string& line : m_sourceList.lines()) {
+    for (const std::string_view line : m_sourceList.lines()) {
         QString address = textFromBytes(line);
         if (address.trimmed().isEmpty()) continue;  // no address, no tile
         m_tiles.emplace_back().address = std::move(address);
-        addresses.push_back(line);
+        addresses.emplace_back(line);
     }
     if (addresses.empty()) {
         m_status->setText(tr("来源列表中没有图片地址"));

@@ -44,11 +44,11 @@ namespace vantrel {
 
 // What the fetching thread hands back: the page's addresses and how its fetch ended.
 struct FetchOutcome {
-    FetchResult result;              // without its body, which only the scan needs
-    std::vector<std::string> links;  // as UTF-8, decoded from the page's character set
-    PageCharset charset{};           // the set the page was read in
-    bool thorough = false;           // scanned in thorough mode
-    std::exception_ptr failure;      // anything else thrown, rethrown on the GUI thread
+    FetchResult result;          // without its body, which only the scan needs
+    TextLines links;             // as UTF-8, decoded from the page's character set
+    PageCharset charset{};       // the set the page was read in
+    bool thorough = false;       // scanned in thorough mode
+    std::exception_ptr failure;  // anything else thrown, rethrown on the GUI thread
 };
 
 }  // namespace vantrel
@@ -464,37 +464,47 @@ CodeFormat TForm1::chosenFormat() const {
 void TForm1::listWithFilter(const ImageFilter& filter) {
     m_ui->Memo_ImgList->clear();
     // A copy of the source list only to encode it.
-    const std::vector<std::string>& kept = m_ui->Memo_ImgUrlList->lines();
-    std::vector<std::string> encoded;
-    const auto source = [&](bool encodeBrackets) -> const std::vector<std::string>& {
+    const vantrel::TextLines& kept = m_ui->Memo_ImgUrlList->lines();
+    vantrel::TextLines encoded;
+    const auto source = [&](bool encodeBrackets) -> const vantrel::TextLines& {
         if (!encodeBrackets) return kept;
-        encoded.reserve(kept.size());
-        for (const std::string& address : kept) encoded.push_back(withBracketsEncoded(address));
+        encoded.reserve(kept.size(), kept.bytes().size());
+        for (const std::string_view address : kept) encoded.push_back(withBracketsEncoded(address));
         return encoded;
     };
     const std::string title = vantrel::bytesFromText(m_ui->Edit_ImgTitle->text());
     const std::string link = vantrel::bytesFromText(m_ui->Edit_ImgUrl->text());
     const QString templateText = m_ui->Edit_CodeTemplate->text();
-    std::vector<std::string> lines;
+    vantrel::TextLines lines;
     if (templateText.isEmpty()) {
         // The list comes from a page: its brackets must not close a forum tag.
-        lines = BuildCodeList(source(usesSquareBrackets(chosenFormat())), filter.suffix,
-                              chosenFormat(), title, link);
+        const vantrel::TextLines& from = source(usesSquareBrackets(chosenFormat()));
         if (chosenFormat() == CodeFormat::Html && m_ui->CheckBox_PictureSize->isChecked()) {
-            addPixelSizes(lines, kept, filter.suffix,
+            // The sizes go into the lines as built, a string each.
+            std::vector<std::string> html =
+                BuildCodeList(from, filter.suffix, chosenFormat(), title, link);
+            addPixelSizes(html, kept.strings(), filter.suffix,
                           [this](std::string_view address) -> std::optional<PixelSize> {
                               const auto size =
                                   m_preview->pictureSize(vantrel::textFromBytes(address));
                               if (!size) return std::nullopt;
                               return PixelSize{size->first, size->second};
                           });
+            lines = html;
+        } else {
+            // Room for the longest lines the format can make, so that the list never grows as
+            // it is built; room left untouched costs address space only.
+            lines.reserve(from.size(), longestCodeLines(from.size(), from.bytes().size(),
+                                                        title.size(), link.size()));
+            appendCodeList(lines, from, filter.suffix, chosenFormat(), title, link);
         }
     } else {
         try {
             const CodeTemplate codeTemplate(vantrel::bytesFromText(templateText));
-            for (const std::string& address :
-                 BuildCodeList(source(codeTemplate.usesSquareBrackets()), filter.suffix,
-                               CodeFormat::NoStyle, "", "")) {
+            vantrel::TextLines addresses;
+            appendCodeList(addresses, source(codeTemplate.usesSquareBrackets()), filter.suffix,
+                           CodeFormat::NoStyle, "", "");
+            for (const std::string_view address : addresses) {
                 lines.push_back(codeTemplate.format(address, title, link, lines.size() + 1));
             }
         } catch (const std::invalid_argument& error) {

@@ -31,6 +31,7 @@ namespace {
 using vantrel::adviseHugePages;
 using vantrel::bytesFromText;
 using vantrel::textFromBytes;
+using vantrel::TextLines;
 
 // The held lines measured when held; the view widens as it draws any line wider still.
 constexpr std::size_t kMeasuredLongest = 64;
@@ -72,9 +73,8 @@ bool oneRow(std::string_view line) {
 
 // Each line decoded as textFromBytes() decodes it and followed by `lineBreak`, in one string:
 // a list's text is some tens of megabytes, made without a copy of it as UTF-8 first.
-QString joined(const std::vector<std::string>& lines, QStringView lineBreak) {
-    std::size_t size = 0;
-    for (const std::string& line : lines) size += line.size() + lineBreak.size();
+QString joined(const TextLines& lines, QStringView lineBreak) {
+    const std::size_t size = lines.bytes().size() + lines.size() * lineBreak.size();
     // A UTF-8 byte never makes more than one UTF-16 unit.
     QString text(static_cast<qsizetype>(size), Qt::Uninitialized);
     adviseHugePages(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
@@ -83,7 +83,7 @@ QString joined(const std::vector<std::string>& lines, QStringView lineBreak) {
                                                      QStringDecoder::Flag::ConvertInitialBom);
     QChar* const start = text.data();
     QChar* out = start;
-    for (const std::string& line : lines) {
+    for (const std::string_view line : lines) {
         out = decoder.appendToBuffer(
             out, QByteArrayView(line.data(), static_cast<qsizetype>(line.size())));
         out = std::copy(lineBreak.begin(), lineBreak.end(), out);
@@ -129,7 +129,7 @@ TMemo::~TMemo() {
     if (m_builder.joinable()) m_builder.join();
 }
 
-void TMemo::setLines(std::vector<std::string> utf8Lines) {
+void TMemo::setLines(TextLines utf8Lines) {
     // A document still being made for the lines replaced is dropped, and the input waiting for it.
     ++m_generation;
     if (std::exchange(m_releasing, false)) viewport()->setCursor(Qt::IBeamCursor);
@@ -141,10 +141,13 @@ void TMemo::setLines(std::vector<std::string> utf8Lines) {
     // lines are drawn unwrapped, one row each.
     bool whole = true;
     bool oneRowEach = true;
-    for (const std::string& line : m_lines) {
-        if (printableAscii(line)) continue;
-        whole = whole && !breaksElsewhere(line);
-        oneRowEach = oneRowEach && oneRow(line);
+    // Most lists are printable ASCII throughout, which one look at all their bytes shows.
+    if (!printableAscii(m_lines.bytes())) {
+        for (const std::string_view line : m_lines) {
+            if (printableAscii(line)) continue;
+            whole = whole && !breaksElsewhere(line);
+            oneRowEach = oneRowEach && oneRow(line);
+        }
     }
     m_holding = m_lines.size() >= kHeldFrom && lineWrapMode() == NoWrap && oneRowEach;
     m_linesCurrent = whole;
@@ -169,11 +172,12 @@ void TMemo::putInDocument(const QString& text) {
     m_putting = false;
 }
 
-const std::vector<std::string>& TMemo::lines() {
+const TextLines& TMemo::lines() {
     if (!m_linesCurrent) {
         m_lines.clear();
         const QTextDocument& document = *this->document();
-        m_lines.reserve(static_cast<std::size_t>(document.blockCount()));
+        m_lines.reserve(static_cast<std::size_t>(document.blockCount()),
+                        static_cast<std::size_t>(document.characterCount()));
         // Each block's text: toPlainText() would turn a no-break space into a blank and U+2028
         // into a line break.
         for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
@@ -357,16 +361,15 @@ bool TMemo::viewportEvent(QEvent* event) {
 // The widest of the longest lines: a proportional font may draw a shorter one wider, which the
 // view then finds as it draws it.
 void TMemo::measureHeld() {
-    std::vector<const std::string*> longest;
-    longest.reserve(m_lines.size());
-    for (const std::string& line : m_lines) longest.push_back(&line);
+    std::vector<std::size_t> longest(m_lines.size());
+    for (std::size_t line = 0; line < longest.size(); ++line) longest[line] = line;
     const std::size_t measured = std::min(kMeasuredLongest, longest.size());
     std::partial_sort(
         longest.begin(), longest.begin() + static_cast<std::ptrdiff_t>(measured), longest.end(),
-        [](const std::string* a, const std::string* b) { return a->size() > b->size(); });
+        [this](std::size_t a, std::size_t b) { return m_lines[a].size() > m_lines[b].size(); });
     m_heldWidth = 0;
     for (std::size_t i = 0; i < measured; ++i) {
-        QTextLayout row(textFromBytes(*longest[i]));
+        QTextLayout row(textFromBytes(m_lines[longest[i]]));
         layOut(row, *document());
         m_heldWidth = std::max(m_heldWidth, rowWidth(row, *document()));
     }

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/TextLines.h"
+
 class QTextDocument;
 
 // A memo: a multi-line field whose text is a list of lines, as the window's two lists are.
@@ -39,14 +41,14 @@ public:
 
     // Replaces the memo's text with `utf8Lines`, each followed by a line break, its own caret at
     // the start, with nothing to undo.
-    void setLines(std::vector<std::string> utf8Lines);
+    void setLines(vantrel::TextLines utf8Lines);
     void clear() { setLines({}); }
 
     // The memo's lines as UTF-8, each exactly as it stands (a no-break space or a U+2028 inside
     // a line stays what it is). A break after the last line starts no further line, so "a\n"
     // is one line, "\n" one empty line, "" none. No line is cut. Read from the document only
     // when it changed since the last read.
-    const std::vector<std::string>& lines();
+    const vantrel::TextLines& lines();
     std::size_t lineCount() const;
 
     // The whole current text as the clipboard gets it: the lines as they stand, CR LF between
@@ -88,9 +90,9 @@ private:
     void keepingHeldView(Call call);
     void paintHeld();
 
-    std::vector<std::string> m_lines;  // held, or the document's as last read
-    bool m_linesCurrent = true;        // m_lines is what the memo holds
-    bool m_putting = false;            // the document's changes are this memo's own
+    vantrel::TextLines m_lines;  // held, or the document's as last read
+    bool m_linesCurrent = true;  // m_lines is what the memo holds
+    bool m_putting = false;      // the document's changes are this memo's own
     bool m_holding = false;
     bool m_allSelected = false;  // of the held lines
     bool m_settingBars = false;  // the text edit is setting its bars for its empty document

@@ -67,19 +67,7 @@ bool hasSuffix(std::string_view line, std::string_view suffix) {
 std::string FormatCodeLine(std::string_view address, CodeFormat format, std::string_view title,
                            std::string_view link) {
     std::string line;
-    line.reserve(address.size() + title.size() + link.size() + 67);
+    line.reserve(longestCodeLines(1, address.size(), title.size(), link.size()));
     appendCodeLine(line, address, format, title, link);
     return line;
-}
-
-std::vector<std::string> BuildCodeList(const std::vector<std::string>& source,
-                                       std::optional<std::string_view> suffix, CodeFormat format,
-                                       std::string_view title, std::string_view link) {
-    std::vector<std::string> lines;
-    lines.reserve(source.size());
-    for (const std::string& address : source) {
-        if (suffix && !hasSuffix(address, *suffix)) continue;
-        lines.push_back(FormatCodeLine(address, format, title, link));
-    }
-    return lines;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,14 @@ enum class CodeFormat { NoStyle, Html, Ubb, Markdown, BbcodeLinked };
 std::string FormatCodeLine(std::string_view address, CodeFormat format, std::string_view title,
                            std::string_view link);
 
+// The most bytes that `lines` code lines of any format take for addresses of `addressBytes` in
+// all, each with a title and a link of `titleBytes` and `linkBytes` (a format may write its
+// address twice).
+constexpr std::size_t longestCodeLines(std::size_t lines, std::size_t addressBytes,
+                                       std::size_t titleBytes, std::size_t linkBytes) {
+    return 2 * addressBytes + lines * (titleBytes + linkBytes + 67);
+}
+
 // Whether the format is forum code in square brackets, where a bracket in an address could end
 // the tag and start another.
 bool usesSquareBrackets(CodeFormat format);
@@ -26,10 +35,28 @@ std::string withBracketsEncoded(std::string_view address);
 bool hasSuffix(std::string_view line, std::string_view suffix);
 
 // The code lines for the source lines that pass the suffix test (all of them without a suffix),
-// in source order, duplicates and blank lines kept.
-std::vector<std::string> BuildCodeList(const std::vector<std::string>& source,
-                                       std::optional<std::string_view> suffix, CodeFormat format,
-                                       std::string_view title, std::string_view link);
+// in source order, duplicates and blank lines kept, appended to `lines`. `Lines` and `Source`:
+// any list of byte strings, such as a caller's own that keeps its lines in one buffer and has
+// made room for them.
+template <class Lines, class Source>
+void appendCodeList(Lines& lines, const Source& source, std::optional<std::string_view> suffix,
+                    CodeFormat format, std::string_view title, std::string_view link) {
+    for (const std::string_view address : source) {
+        if (suffix && !hasSuffix(address, *suffix)) continue;
+        lines.push_back(FormatCodeLine(address, format, title, link));
+    }
+}
+
+// The same, as a string for each line.
+template <class Source = std::vector<std::string>>
+std::vector<std::string> BuildCodeList(const Source& source, std::optional<std::string_view> suffix,
+                                       CodeFormat format, std::string_view title,
+                                       std::string_view link) {
+    std::vector<std::string> lines;
+    lines.reserve(std::size(source));
+    appendCodeList(lines, source, suffix, format, title, link);
+    return lines;
+}
 
 // The file-type filters, left to right as the window shows them.
 struct ImageFilter {

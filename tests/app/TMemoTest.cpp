@@ -159,7 +159,7 @@ TEST(TMemo, CaretKeysThenTypingAsInTheDocument) {
             for (int i = 0; i < times; ++i) QTest::keyClick(&shown.memo, key, modifiers);
             QTest::keyClick(&shown.memo, Qt::Key_Z);
             EXPECT_TRUE(waitForDocument(shown.memo));
-            lines[held] = shown.memo.lines();
+            lines[held] = shown.memo.lines().strings();
             view[held] = shown.memo.verticalScrollBar()->value();
         }
         EXPECT_EQ(lines[1], lines[0]) << key;
@@ -332,7 +332,7 @@ TEST(TMemo, OtherTextReplacesHeldLines) {
     memo.setLines({"a"});
     QTextCursor(memo.document()).insertText(QStringLiteral("x"));
     std::vector<std::string> seen;
-    QObject::connect(&memo, &QPlainTextEdit::textChanged, [&] { seen = memo.lines(); });
+    QObject::connect(&memo, &QPlainTextEdit::textChanged, [&] { seen = memo.lines().strings(); });
     const auto many = manyLines(5000);
     memo.setLines(many);
     EXPECT_EQ(seen, many);
