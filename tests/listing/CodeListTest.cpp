@@ -154,6 +154,21 @@ TEST(CodeList, BuildsEveryFormatInSourceOrder) {
     EXPECT_TRUE(BuildCodeList({}, std::nullopt, CodeFormat::Html, "t", "l").empty());
 }
 
+// A list that makes room for longestCodeLines() first never outgrows it, in any format.
+TEST(CodeList, NoLineLongerThanTheRoomMadeForIt) {
+    for (const auto& choice : kCodeFormats) {
+        for (const std::string_view title : {"", "title", "a much longer title of a picture"}) {
+            for (const std::string_view link : {"", " ", "http://example.com/home"}) {
+                for (const std::string_view address : {"", "a", "http://h/p.jpg"}) {
+                    EXPECT_LE(FormatCodeLine(address, choice.format, title, link).size(),
+                              longestCodeLines(1, address.size(), title.size(), link.size()))
+                        << choice.key << " " << title << " " << link << " " << address;
+                }
+            }
+        }
+    }
+}
+
 TEST(CodeList, KeepsLongLinesWhole) {
     const std::string address = "http://h/" + std::string(10000, 'p') + ".jpg";
     const Lines lines = BuildCodeList({address}, ".jpg", CodeFormat::Ubb, "", "");
