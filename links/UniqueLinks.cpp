@@ -103,6 +103,15 @@ std::uint64_t slotFor(std::uint64_t hash, std::uint64_t offset) {
     return (hash & ~kOffsetBits) | (offset + 1);
 }
 
+// Whether `slot` may name the entry of an address of `hash`: it names one whose hash agrees in
+// the bits the slot keeps.
+bool mayName(std::uint64_t slot, std::uint64_t hash) {
+    return slot != 0 && (slot & ~kOffsetBits) == (hash & ~kOffsetBits);
+}
+
+// Where in the entries' buffer the entry that `slot` names begins.
+std::uint64_t offsetNamedBy(std::uint64_t slot) { return (slot & kOffsetBits) - 1; }
+
 template <class T>
 T load(const char* bytes) {
     T value = 0;
@@ -128,7 +137,6 @@ void UniqueLinks::add(std::string_view address, std::uint64_t hash, std::uint64_
     if (address.empty() || address.size() > UINT32_MAX) return;
     // Up to three quarters full: probes stay within a cache line or two, the table small.
     if (4 * (m_entries.size() + 1) > 3 * m_slots.size()) grow();
-    const std::uint64_t tag = hash & ~kOffsetBits;
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
         const std::uint64_t slot = m_slots[at];
@@ -143,8 +151,8 @@ void UniqueLinks::add(std::string_view address, std::uint64_t hash, std::uint64_
             m_slots[at] = slotFor(hash, offset);
             return;
         }
-        if ((slot & ~kOffsetBits) == tag) {
-            const std::string_view entry = entryAt((slot & kOffsetBits) - 1);
+        if (mayName(slot, hash)) {
+            const std::string_view entry = entryAt(offsetNamedBy(slot));
             if (m_exact ? entry == address : equalIgnoringAsciiCase(entry, address)) return;
         }
     }
@@ -165,8 +173,8 @@ void UniqueLinks::addSoon(std::string_view address, std::uint64_t position) {
         if (index >= kAhead) {
             const std::uint64_t earlier = m_pendingHashes[index - kAhead];
             const std::uint64_t slot = m_slots[earlier & mask];
-            if (slot != 0 && (slot & ~kOffsetBits) == (earlier & ~kOffsetBits)) {
-                const char* entry = m_bytes.data() + (slot & kOffsetBits) - 1;
+            if (mayName(slot, earlier)) {
+                const char* entry = m_bytes.data() + offsetNamedBy(slot);
                 __builtin_prefetch(entry);
                 __builtin_prefetch(entry + 63);
             }
