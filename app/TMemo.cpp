@@ -65,12 +65,6 @@ bool breaksElsewhere(std::string_view line) {
     return false;
 }
 
-// Whether the document would show `line` as one row: a line separator (U+2028) stays in its
-// block but starts a row of its own.
-bool oneRow(std::string_view line) {
-    return !breaksElsewhere(line) && line.find("\xE2\x80\xA8") == std::string_view::npos;
-}
-
 // Each line decoded as textFromBytes() decodes it and followed by `lineBreak`, in one string:
 // a list's text is some tens of megabytes, made without a copy of it as UTF-8 first.
 QString joined(const TextLines& lines, QStringView lineBreak) {
@@ -145,8 +139,11 @@ void TMemo::setLines(TextLines utf8Lines) {
     if (!printableAscii(m_lines.bytes())) {
         for (const std::string_view line : m_lines) {
             if (printableAscii(line)) continue;
-            whole = whole && !breaksElsewhere(line);
-            oneRowEach = oneRowEach && oneRow(line);
+            const bool breaks = breaksElsewhere(line);
+            whole = whole && !breaks;
+            // A line separator (U+2028) stays in its block but starts a row of its own.
+            oneRowEach =
+                oneRowEach && !breaks && line.find("\xE2\x80\xA8") == std::string_view::npos;
         }
     }
     m_holding = m_lines.size() >= kHeldFrom && lineWrapMode() == NoWrap && oneRowEach;
@@ -498,7 +495,6 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
     // Any key that moves the caret or edits needs the document; a modifier alone, or a key
     // that does nothing in a memo, keeps the lines held.
     switch (event->key()) {
-        // A modifier alone, or a key that does nothing here, keeps the lines held.
         case Qt::Key_Shift:
         case Qt::Key_Control:
         case Qt::Key_Alt:
