@@ -81,7 +81,7 @@ std::optional<PageCharset> undeclaredStandIn(const UniqueLinks& links, bool name
     for (std::size_t i = 0; i < links.size(); ++i) {
         if (!isAscii(links[i])) return std::nullopt;
     }
-    return PageCharset{&charsetNamed("UTF-8"), CharsetSource::Utf8Bytes};
+    return undeclaredPageCharset(true, {});
 }
 
 std::optional<PageFileScan> scanPageFile(const std::string& name, const std::string& pageAddress,
@@ -121,8 +121,7 @@ std::optional<PageFileScan> scanPageFile(const std::string& name, const std::str
         valid = isValidUtf8(bytes.substr(0, cut), last);
         return cut;
     });
-    scan.charset = valid ? PageCharset{&charsetNamed("UTF-8"), CharsetSource::Utf8Bytes}
-                         : PageCharset{&localeFallbackCharset(localeName), CharsetSource::Locale};
+    scan.charset = undeclaredPageCharset(valid, localeName);
     return scan;
 }
 

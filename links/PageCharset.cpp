@@ -248,7 +248,11 @@ std::optional<PageCharset> declaredPageCharset(std::string_view contentType,
 PageCharset detectPageCharset(std::string_view contentType, std::string_view page,
                               std::string_view localeName) {
     if (const auto declared = declaredPageCharset(contentType, page)) return *declared;
-    if (isValidUtf8(page, true)) return {&charsetNamed("UTF-8"), CharsetSource::Utf8Bytes};
+    return undeclaredPageCharset(isValidUtf8(page, true), localeName);
+}
+
+PageCharset undeclaredPageCharset(bool validUtf8, std::string_view localeName) {
+    if (validUtf8) return {&charsetNamed("UTF-8"), CharsetSource::Utf8Bytes};
     return {&localeFallbackCharset(localeName), CharsetSource::Locale};
 }
 

@@ -29,6 +29,10 @@ struct PageCharset {
 PageCharset detectPageCharset(std::string_view contentType, std::string_view page,
                               std::string_view localeName);
 
+// The last step of detectPageCharset, for a page that declares no set: UTF-8 when its bytes are
+// valid UTF-8 (`validUtf8`), else the usual set of the locale `localeName`.
+PageCharset undeclaredPageCharset(bool validUtf8, std::string_view localeName);
+
 // The steps of detectPageCharset before its look at every byte: the set that a byte-order mark,
 // the Content-Type header or a <meta> declaration names; nullopt when none does.
 std::optional<PageCharset> declaredPageCharset(std::string_view contentType, std::string_view page);
