@@ -86,17 +86,17 @@ bool isWanted(std::string_view value) {
     return true;
 }
 
-// Writes the absolute address of `value` into `address`, reusing its capacity.
-void resolve(std::string_view value, const PageBase& base, std::string& address) {
-    if (value.find("://") != std::string_view::npos) {
-        address.assign(value);
-    } else if (value.starts_with("//") && base.hasScheme) {
-        address.assign(base.scheme).append(":").append(value);
-    } else if (value.front() == '/') {
-        address.assign(base.siteRoot).append(value.substr(1));
-    } else {
-        address.assign(base.directory).append(value);
-    }
+// The absolute address of `value`: the part of the page address it goes after, and its own.
+struct Resolved {
+    std::string_view head;
+    std::string_view tail;
+};
+
+Resolved resolve(std::string_view value, const PageBase& base, std::string_view schemeColon) {
+    if (value.find("://") != std::string_view::npos) return {{}, value};
+    if (value.starts_with("//") && base.hasScheme) return {schemeColon, value};
+    if (value.front() == '/') return {base.siteRoot, value.substr(1)};
+    return {base.directory, value};
 }
 
 }  // namespace
@@ -104,7 +104,9 @@ void resolve(std::string_view value, const PageBase& base, std::string& address)
 ImageLinkScanner::ImageLinkScanner(const std::string& pageAddress, std::size_t pageSize,
                                    const SearchKernel& kernel)
     // The password of the page address must not end up in the code the user pastes elsewhere.
-    : m_base(pageBaseOf(withoutUserInfo(pageAddress))), m_kernel(kernel) {
+    : m_base(pageBaseOf(withoutUserInfo(pageAddress))),
+      m_schemeColon(m_base.scheme + ":"),
+      m_kernel(kernel) {
     // Sized from the page: a picture tag per few hundred bytes of markup is as dense as pages
     // come in practice, and the rest is address space.
     m_links.reserve(pageSize / kPageBytesPerPicture, pageSize / 4);
@@ -132,8 +134,8 @@ std::size_t ImageLinkScanner::scan(std::string_view bytes, std::size_t offset, b
         if (!last && cut.end >= bytes.size()) return stopAt(tag);
         current = cut.end;
         if (!isWanted(cut.value)) continue;
-        resolve(cut.value, m_base, m_address);
-        m_links.addSoon(m_address, offset + tag + 1);
+        const Resolved address = resolve(cut.value, m_base, m_schemeColon);
+        m_links.addSoon(address.head, address.tail, offset + tag + 1);
     }
     return stopAt(current);
 }

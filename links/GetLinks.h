@@ -66,9 +66,9 @@ public:
 
 private:
     PageBase m_base;
+    std::string m_schemeColon;  // what a value that begins with "//" goes after
     const SearchKernel& m_kernel;
     UniqueLinks m_links;
-    std::string m_address;  // the address being resolved, its capacity reused
     std::size_t m_resume = 0;
 };
 

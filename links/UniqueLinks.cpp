@@ -80,14 +80,18 @@ std::uint64_t foldedHash(std::string_view text) {
     return mix(mix(low ^ key.k2, high ^ state) ^ key.k3, size ^ key.k1);
 }
 
+// Equal words in the same case, as most repeated addresses are, need no folding.
+bool equalWordsIgnoringAsciiCase(std::uint64_t a, std::uint64_t b) {
+    return a == b || foldAsciiWord(a) == foldAsciiWord(b);
+}
+
 bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
     const std::size_t size = a.size();
     if (b.size() != size) return false;
     if (size < 8)
-        return foldAsciiWord(loadWord(a.data(), size)) == foldAsciiWord(loadWord(b.data(), size));
+        return equalWordsIgnoringAsciiCase(loadWord(a.data(), size), loadWord(b.data(), size));
     const auto differ = [&](std::size_t at) {
-        return foldAsciiWord(loadWord(a.data() + at, 8)) !=
-               foldAsciiWord(loadWord(b.data() + at, 8));
+        return !equalWordsIgnoringAsciiCase(loadWord(a.data() + at, 8), loadWord(b.data() + at, 8));
     };
     for (std::size_t at = 0; at + 8 < size; at += 8) {
         if (differ(at)) return false;
@@ -132,37 +136,20 @@ std::uint64_t UniqueLinks::hashAt(std::uint64_t offset) const {
 
 std::uint64_t UniqueLinks::hashOf(std::string_view address) { return foldedHash(address); }
 
-void UniqueLinks::add(std::string_view address, std::uint64_t hash, std::uint64_t position) {
+void UniqueLinks::addSoon(std::string_view head, std::string_view tail, std::uint64_t position) {
+    const std::size_t length = head.size() + tail.size();
     // An entry's length has 32 bits; nothing that long is a picture address.
-    if (address.empty() || address.size() > UINT32_MAX) return;
-    // Up to three quarters full: probes stay within a cache line or two, the table small.
-    if (4 * (m_entries.size() + 1) > 3 * m_slots.size()) grow();
-    const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-        const std::uint64_t slot = m_slots[at];
-        if (slot == 0) {
-            const std::uint64_t offset = m_bytes.size();
-            const auto length = static_cast<std::uint32_t>(address.size());
-            m_bytes.append(reinterpret_cast<const char*>(&length), sizeof length);
-            m_bytes.append(reinterpret_cast<const char*>(&hash), sizeof hash);
-            m_bytes.append(address);
-            m_entries.push_back(offset);
-            m_positions.push_back(position);
-            m_slots[at] = slotFor(hash, offset);
-            return;
-        }
-        if (mayName(slot, hash)) {
-            const std::string_view entry = entryAt(offsetNamedBy(slot));
-            if (m_exact ? entry == address : equalIgnoringAsciiCase(entry, address)) return;
-        }
-    }
-}
-
-void UniqueLinks::addSoon(std::string_view address, std::uint64_t position) {
+    if (length == 0 || length > UINT32_MAX) return;
     const std::size_t index = m_pendingCount++;
-    m_pendingStarts[index] = m_pendingBytes.size();
-    m_pendingBytes.append(address);
-    const std::uint64_t hash = hashOf(address);
+    m_pendingStarts[index] = m_bytes.size();
+    char* header = m_bytes.extend(kEntryHeader + length);
+    char* address = header + kEntryHeader;
+    if (!head.empty()) std::memcpy(address, head.data(), head.size());
+    if (!tail.empty()) std::memcpy(address + head.size(), tail.data(), tail.size());
+    const auto length32 = static_cast<std::uint32_t>(length);
+    const std::uint64_t hash = hashOf({address, length});
+    std::memcpy(header, &length32, sizeof length32);
+    std::memcpy(header + sizeof length32, &hash, sizeof hash);
     m_pendingHashes[index] = hash;
     m_pendingPositions[index] = position;
     if (!m_slots.empty()) {
@@ -180,31 +167,61 @@ void UniqueLinks::addSoon(std::string_view address, std::uint64_t position) {
             }
         }
     }
-    if (m_pendingCount == kPending) addPending(kBatch);
+    if (m_pendingCount == kPending) addOldestPending(kBatch);
 }
 
-void UniqueLinks::addPending(std::size_t count) {
-    m_pendingStarts[m_pendingCount] = m_pendingBytes.size();
-    const std::string_view bytes = m_pendingBytes;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t start = m_pendingStarts[i];
-        add(bytes.substr(start, m_pendingStarts[i + 1] - start), m_pendingHashes[i],
-            m_pendingPositions[i]);
+void UniqueLinks::addPending(std::size_t index) {
+    const std::uint64_t start = m_pendingStarts[index];
+    const std::uint64_t hash = m_pendingHashes[index];
+    const std::string_view address = entryAt(start);
+    // Up to three quarters full: probes stay within a cache line or two, the table small.
+    if (4 * (m_entries.size() + 1) > 3 * m_slots.size()) grow();
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        const std::uint64_t slot = m_slots[at];
+        if (slot == 0) {
+            // Written where it waited, it moves down into any room dropped duplicates left, so
+            // that the entries stay back to back.
+            const std::uint64_t offset = m_entriesEnd;
+            const std::size_t size = kEntryHeader + address.size();
+            if (offset != start)
+                std::memmove(m_bytes.data() + offset, m_bytes.data() + start, size);
+            m_entriesEnd += size;
+            m_entries.push_back(offset);
+            m_positions.push_back(m_pendingPositions[index]);
+            m_slots[at] = slotFor(hash, offset);
+            return;
+        }
+        if (mayName(slot, hash)) {
+            const std::string_view entry = entryAt(offsetNamedBy(slot));
+            if (m_exact ? entry == address : equalIgnoringAsciiCase(entry, address)) return;
+        }
     }
-    // The rest move to the front, their slots and entries asked for already.
+}
+
+void UniqueLinks::addOldestPending(std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) addPending(i);
     const std::size_t kept = m_pendingCount - count;
-    const std::size_t keptFrom = m_pendingStarts[count];
-    m_pendingBytes.erase(0, keptFrom);
     for (std::size_t i = 0; i < kept; ++i) {
-        m_pendingStarts[i] = m_pendingStarts[count + i] - keptFrom;
+        m_pendingStarts[i] = m_pendingStarts[count + i];
         m_pendingHashes[i] = m_pendingHashes[count + i];
         m_pendingPositions[i] = m_pendingPositions[count + i];
     }
     m_pendingCount = kept;
+    // The room dropped duplicates left is closed once it grows large, and when nothing waits:
+    // the addresses still waiting move down, a copy of a few kilobytes now and then.
+    const std::size_t waiting = kept == 0 ? m_bytes.size() : m_pendingStarts[0];
+    const std::size_t room = waiting - m_entriesEnd;
+    if (kept == 0 || room >= kMostRoomLeft) {
+        std::memmove(m_bytes.data() + m_entriesEnd, m_bytes.data() + waiting,
+                     m_bytes.size() - waiting);
+        for (std::size_t i = 0; i < kept; ++i) m_pendingStarts[i] -= room;
+        m_bytes.shrink(m_bytes.size() - room);
+    }
 }
 
 void UniqueLinks::flush() {
-    if (m_pendingCount > 0) addPending(m_pendingCount);
+    if (m_pendingCount > 0) addOldestPending(m_pendingCount);
 }
 
 std::vector<std::string> UniqueLinks::toStrings() const {

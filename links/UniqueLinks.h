@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "links/ByteBuffer.h"
 #include "links/LargeBufferAllocator.h"
 
 namespace vantrel {
@@ -21,8 +22,12 @@ public:
 
     // Appends a copy of `address` unless it is empty, 4 GiB or longer, or an entry equals it
     // (ignoring ASCII case unless exact). Where an address lands in the table depends on a key
-    // drawn once per process, so no input can be crafted to make adding slow.
-    void add(std::string_view address) { add(address, hashOf(address), 0); }
+    // drawn once per process, so no input can be crafted to make adding slow. The addresses
+    // addSoon() holds are added first.
+    void add(std::string_view address) {
+        addSoon(address);
+        flush();
+    }
 
     // The same for a caller with work to do between addresses, such as a scan: the address is
     // copied and added a few dozen addresses later (or by flush()). On big pages the table and
@@ -31,7 +36,12 @@ public:
     // while the caller works, where one address at a time would wait for each load in turn. An
     // entry keeps the `position` it was first given with (such as where in the page it was
     // found).
-    void addSoon(std::string_view address, std::uint64_t position = 0);
+    void addSoon(std::string_view address, std::uint64_t position = 0) {
+        addSoon(std::string_view(), address, position);
+    }
+    // The same for the address that `head` and `tail` make together, written straight into the
+    // list's buffer: a resolved address needs no buffer of its own.
+    void addSoon(std::string_view head, std::string_view tail, std::uint64_t position);
     // Adds the addresses that addSoon() still holds. Call it before reading the list.
     void flush();
     // Room for about `count` entries of `bytes` in all, so that the list grows without copying
@@ -48,16 +58,19 @@ public:
 
 private:
     static std::uint64_t hashOf(std::string_view address);
-    void add(std::string_view address, std::uint64_t hash, std::uint64_t position);
-    void addPending(std::size_t count);
+    // Adds pending address `index`, or drops it when an entry equals it.
+    void addPending(std::size_t index);
+    void addOldestPending(std::size_t count);
 
-    // Addresses given to addSoon() and not yet added, in order: m_pendingCount of them, address
-    // i at m_pendingStarts[i] of m_pendingBytes. Each one's entry is asked for kAhead addresses
-    // after its slot; the oldest kBatch are added when kPending wait.
+    // Addresses given to addSoon() and not yet added, in order: m_pendingCount of them, each
+    // written as an entry would be, address i at m_pendingStarts[i] of m_bytes, after the
+    // entries (m_entriesEnd) and any room that dropped duplicates left. Each one's entry is asked
+    // for kAhead addresses after its slot; the oldest kBatch are added when kPending wait.
     static constexpr std::size_t kAhead = 16;
     static constexpr std::size_t kBatch = 32;
     static constexpr std::size_t kPending = kBatch + 2 * kAhead;
-    std::string m_pendingBytes;
+    // The most room dropped duplicates may leave between the entries and the waiting addresses.
+    static constexpr std::size_t kMostRoomLeft = std::size_t{64} << 10;
     std::size_t m_pendingStarts[kPending + 1] = {};
     std::uint64_t m_pendingHashes[kPending] = {};
     std::uint64_t m_pendingPositions[kPending] = {};
@@ -69,7 +82,8 @@ private:
     std::uint64_t hashAt(std::uint64_t offset) const;
     void grow();
 
-    std::basic_string<char, std::char_traits<char>, LargeBufferAllocator<char>> m_bytes;
+    ByteBuffer m_bytes;
+    std::size_t m_entriesEnd = 0;
     std::vector<std::uint64_t, LargeBufferAllocator<std::uint64_t>> m_entries;  // offsets, in order
     std::vector<std::uint64_t, LargeBufferAllocator<std::uint64_t>> m_positions;  // the same order
     // A slot: the entry's offset + 1 in the low 40 bits (0 for an empty slot), the hash's top
