@@ -80,18 +80,15 @@ std::uint64_t foldedHash(std::string_view text) {
     return mix(mix(low ^ key.k2, high ^ state) ^ key.k3, size ^ key.k1);
 }
 
-// Equal words in the same case, as most repeated addresses are, need no folding.
-bool equalWordsIgnoringAsciiCase(std::uint64_t a, std::uint64_t b) {
-    return a == b || foldAsciiWord(a) == foldAsciiWord(b);
-}
-
 bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
     const std::size_t size = a.size();
     if (b.size() != size) return false;
     if (size < 8)
-        return equalWordsIgnoringAsciiCase(loadWord(a.data(), size), loadWord(b.data(), size));
+        return foldAsciiWord(loadWord(a.data(), size)) == foldAsciiWord(loadWord(b.data(), size));
+    // Equal words in the same case, as most repeated addresses are, need no folding.
     const auto differ = [&](std::size_t at) {
-        return !equalWordsIgnoringAsciiCase(loadWord(a.data() + at, 8), loadWord(b.data() + at, 8));
+        const std::uint64_t wordA = loadWord(a.data() + at, 8), wordB = loadWord(b.data() + at, 8);
+        return wordA != wordB && foldAsciiWord(wordA) != foldAsciiWord(wordB);
     };
     for (std::size_t at = 0; at + 8 < size; at += 8) {
         if (differ(at)) return false;
@@ -143,31 +140,37 @@ void UniqueLinks::addSoon(std::string_view head, std::string_view tail, std::uin
     const std::size_t index = m_pendingCount++;
     m_pendingStarts[index] = m_bytes.size();
     char* header = m_bytes.extend(kEntryHeader + length);
+    const auto length32 = static_cast<std::uint32_t>(length);
+    std::memcpy(header, &length32, sizeof length32);
     char* address = header + kEntryHeader;
     if (!head.empty()) std::memcpy(address, head.data(), head.size());
     if (!tail.empty()) std::memcpy(address + head.size(), tail.data(), tail.size());
-    const auto length32 = static_cast<std::uint32_t>(length);
-    const std::uint64_t hash = hashOf({address, length});
-    std::memcpy(header, &length32, sizeof length32);
-    std::memcpy(header + sizeof length32, &hash, sizeof hash);
-    m_pendingHashes[index] = hash;
     m_pendingPositions[index] = position;
-    if (!m_slots.empty()) {
-        const std::size_t mask = m_slots.size() - 1;
-        __builtin_prefetch(&m_slots[hash & mask]);
-        // The slot asked for kAhead addresses ago has come in by now: the entry it names, which
-        // the add will compare, is asked for next.
-        if (index >= kAhead) {
-            const std::uint64_t earlier = m_pendingHashes[index - kAhead];
-            const std::uint64_t slot = m_slots[earlier & mask];
-            if (mayName(slot, earlier)) {
-                const char* entry = m_bytes.data() + offsetNamedBy(slot);
-                __builtin_prefetch(entry);
-                __builtin_prefetch(entry + 63);
-            }
+    // The address before this one is hashed now: its bytes have reached the cache by now, where
+    // reading them straight after the copy waits for the copy's stores to land.
+    if (index > 0) hashPending(index - 1);
+    if (m_pendingCount == kPending) addOldestPending(kBatch);
+}
+
+void UniqueLinks::hashPending(std::size_t index) {
+    const std::uint64_t start = m_pendingStarts[index];
+    const std::uint64_t hash = hashOf(entryAt(start));
+    std::memcpy(m_bytes.data() + start + sizeof(std::uint32_t), &hash, sizeof hash);
+    m_pendingHashes[index] = hash;
+    if (m_slots.empty()) return;
+    const std::size_t mask = m_slots.size() - 1;
+    __builtin_prefetch(&m_slots[hash & mask]);
+    // The slot asked for kAhead addresses ago has come in by now: the entry it names, which the
+    // add will compare, is asked for next.
+    if (index >= kAhead) {
+        const std::uint64_t earlier = m_pendingHashes[index - kAhead];
+        const std::uint64_t slot = m_slots[earlier & mask];
+        if (mayName(slot, earlier)) {
+            const char* entry = m_bytes.data() + offsetNamedBy(slot);
+            __builtin_prefetch(entry);
+            __builtin_prefetch(entry + 63);
         }
     }
-    if (m_pendingCount == kPending) addOldestPending(kBatch);
 }
 
 void UniqueLinks::addPending(std::size_t index) {
@@ -221,7 +224,9 @@ void UniqueLinks::addOldestPending(std::size_t count) {
 }
 
 void UniqueLinks::flush() {
-    if (m_pendingCount > 0) addOldestPending(m_pendingCount);
+    if (m_pendingCount == 0) return;
+    hashPending(m_pendingCount - 1);
+    addOldestPending(m_pendingCount);
 }
 
 std::vector<std::string> UniqueLinks::toStrings() const {

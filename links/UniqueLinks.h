@@ -58,14 +58,17 @@ public:
 
 private:
     static std::uint64_t hashOf(std::string_view address);
+    // Hashes pending address `index` and asks for the slot it may have.
+    void hashPending(std::size_t index);
     // Adds pending address `index`, or drops it when an entry equals it.
     void addPending(std::size_t index);
     void addOldestPending(std::size_t count);
 
     // Addresses given to addSoon() and not yet added, in order: m_pendingCount of them, each
     // written as an entry would be, address i at m_pendingStarts[i] of m_bytes, after the
-    // entries (m_entriesEnd) and any room that dropped duplicates left. Each one's entry is asked
-    // for kAhead addresses after its slot; the oldest kBatch are added when kPending wait.
+    // entries (m_entriesEnd) and any room that dropped duplicates left; all but the newest are
+    // hashed. Each one's entry is asked for kAhead addresses after its slot; the oldest kBatch
+    // are added when kPending wait.
     static constexpr std::size_t kAhead = 16;
     static constexpr std::size_t kBatch = 32;
     static constexpr std::size_t kPending = kBatch + 2 * kAhead;
