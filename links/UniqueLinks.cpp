@@ -115,9 +115,40 @@ std::uint64_t offsetNamedBy(std::uint64_t slot) { return (slot & kOffsetBits) - 
 
 template <class T>
 T load(const char* bytes) {
-    T value = 0;
+    T value{};
     std::memcpy(&value, bytes, sizeof value);
     return value;
+}
+
+template <class T>
+void store(char* bytes, const T& value) {
+    std::memcpy(bytes, &value, sizeof value);
+}
+
+struct SixteenBytes {
+    std::uint64_t low, high;
+};
+
+// Copies `count` bytes from `from` to `to`, which lies below it or apart from it, a word or two
+// at a time: the addresses copied run to some fifty bytes, where a call to memmove costs about
+// as much as the copy. Each load comes before any store that could reach its bytes.
+void copyDown(char* to, const char* from, std::size_t count) {
+    if (count >= 16) {
+        const auto last = load<SixteenBytes>(from + count - 16);
+        for (std::size_t at = 0; at + 16 < count; at += 16)
+            store(to + at, load<SixteenBytes>(from + at));
+        store(to + count - 16, last);
+    } else if (count >= 8) {
+        const auto first = load<std::uint64_t>(from), last = load<std::uint64_t>(from + count - 8);
+        store(to, first);
+        store(to + count - 8, last);
+    } else if (count >= 4) {
+        const auto first = load<std::uint32_t>(from), last = load<std::uint32_t>(from + count - 4);
+        store(to, first);
+        store(to + count - 4, last);
+    } else {
+        for (std::size_t at = 0; at < count; ++at) to[at] = from[at];
+    }
 }
 
 }  // namespace
@@ -143,8 +174,8 @@ void UniqueLinks::addSoon(std::string_view head, std::string_view tail, std::uin
     const auto length32 = static_cast<std::uint32_t>(length);
     std::memcpy(header, &length32, sizeof length32);
     char* address = header + kEntryHeader;
-    if (!head.empty()) std::memcpy(address, head.data(), head.size());
-    if (!tail.empty()) std::memcpy(address + head.size(), tail.data(), tail.size());
+    copyDown(address, head.data(), head.size());
+    copyDown(address + head.size(), tail.data(), tail.size());
     m_pendingPositions[index] = position;
     // The address before this one is hashed now: its bytes have reached the cache by now, where
     // reading them straight after the copy waits for the copy's stores to land.
@@ -187,8 +218,7 @@ void UniqueLinks::addPending(std::size_t index) {
             // that the entries stay back to back.
             const std::uint64_t offset = m_entriesEnd;
             const std::size_t size = kEntryHeader + address.size();
-            if (offset != start)
-                std::memmove(m_bytes.data() + offset, m_bytes.data() + start, size);
+            if (offset != start) copyDown(m_bytes.data() + offset, m_bytes.data() + start, size);
             m_entriesEnd += size;
             m_entries.push_back(offset);
             m_positions.push_back(m_pendingPositions[index]);

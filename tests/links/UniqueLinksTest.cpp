@@ -46,36 +46,36 @@ TEST(UniqueLinks, KeepsFirstOfEachAddressIgnoringAsciiCase) {
 
 // Every length from 1 to 40 bytes, with a case change or another byte at each place (within or
 // across the words the table reads at once): a case change is the same address, another byte
-// or another length is not.
+// or another length is not. Each entry reads back whole, also once dropped duplicates before it
+// have made it move.
 TEST(UniqueLinks, EveryLengthAndPlaceCompared) {
     vantrel::UniqueLinks links, exact(vantrel::UniqueLinks::Comparison::Exact);
-    std::size_t distinct = 0;
-    std::size_t exactlyDistinct = 0;
+    std::vector<std::string> kept, exactlyKept;
     for (std::size_t length = 1; length <= 40; ++length) {
         std::string base;
         for (std::size_t k = 0; k < length; ++k) base += "aB3c/D.eF"[k % 9];
-        const auto add = [&](const std::string& address) {
-            links.add(address);
-            exact.add(address);
+        const auto add = [&](const std::string& address, bool isNew, bool isExactlyNew) {
+            links.addSoon(address);
+            exact.addSoon(address);
+            if (isNew) kept.push_back(address);
+            if (isExactlyNew) exactlyKept.push_back(address);
         };
-        add(base);
-        distinct += 1;
-        exactlyDistinct += 1;
+        add(base, true, true);
         for (std::size_t k = 0; k < length; ++k) {
             const bool isLetter = std::isalpha(static_cast<unsigned char>(base[k])) != 0;
             std::string flipped = base, other = base, high = base;
             if (isLetter) flipped[k] = static_cast<char>(base[k] ^ 0x20);
             other[k] = '~';
             high[k] = '\xC0';
-            add(flipped);
-            add(other);
-            add(high);
-            distinct += 2;
-            exactlyDistinct += isLetter ? 3 : 2;
+            add(flipped, false, isLetter);
+            add(other, true, true);
+            add(high, true, true);
         }
     }
-    EXPECT_EQ(links.size(), distinct);
-    EXPECT_EQ(exact.size(), exactlyDistinct);
+    links.flush();
+    exact.flush();
+    EXPECT_EQ(links.toStrings(), kept);
+    EXPECT_EQ(exact.toStrings(), exactlyKept);
 }
 
 }  // namespace
