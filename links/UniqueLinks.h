@@ -31,16 +31,17 @@ public:
 
     // The same for a caller with work to do between addresses, such as a scan: the address is
     // copied and added a few dozen addresses later (or by flush()). On big pages the table and
-    // the entries outgrow the caches; each address asks for its slot at once, for the entry that
-    // slot names some addresses later, and is added later still, so that the loads come in
-    // while the caller works, where one address at a time would wait for each load in turn. An
-    // entry keeps the `position` it was first given with (such as where in the page it was
-    // found).
+    // the entries outgrow the caches; each address asks for its slot once it is hashed (an
+    // address later), for the entry that slot names some addresses later, and is added later
+    // still, so that the loads come in while the caller works, where one address at a time would
+    // wait for each load in turn. An entry keeps the `position` it was first given with (such as
+    // where in the page it was found).
     void addSoon(std::string_view address, std::uint64_t position = 0) {
         addSoon(std::string_view(), address, position);
     }
     // The same for the address that `head` and `tail` make together, written straight into the
-    // list's buffer: a resolved address needs no buffer of its own.
+    // list's buffer: a resolved address needs no buffer of its own. Neither may point into the
+    // list, whose buffer may move.
     void addSoon(std::string_view head, std::string_view tail, std::uint64_t position);
     // Adds the addresses that addSoon() still holds. Call it before reading the list.
     void flush();
