@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -543,13 +542,13 @@ void TForm1::RadioButton_HtmlClick() { switchFormat(); }
 void TForm1::RadioButton_UbbClick() { switchFormat(); }
 
 void TForm1::Button2Click() {
-    const QString text = m_ui->Memo_ImgList->text();
+    QByteArray text = m_ui->Memo_ImgList->utf8Text();
     if (text.isEmpty()) {
         showMessage(tr("没有信息可以复制！"));
         return;
     }
     m_ui->Memo_ImgList->selectAll();
-    QGuiApplication::clipboard()->setText(text);
+    TMemo::copyToClipboard(std::move(text));
     showMessage(tr("信息复制成功！"));
 }
 

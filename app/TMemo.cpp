@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextDocumentLayout>
 #include <QScrollBar>
@@ -25,6 +26,7 @@
 
 #include "app/ByteText.h"
 #include "links/LargeBufferAllocator.h"
+#include "links/TextDecoder.h"
 
 namespace {
 
@@ -83,6 +85,25 @@ QString joined(const TextLines& lines, QStringView lineBreak) {
         out = std::copy(lineBreak.begin(), lineBreak.end(), out);
     }
     text.truncate(out - start);
+    return text;
+}
+
+// The lines as UTF-8, each followed by `lineBreak`; lines that are not UTF-8 (no fetched list
+// has them) as their text marks them.
+QByteArray joinedUtf8(const TextLines& lines, std::string_view lineBreak) {
+    if (!vantrel::isValidUtf8(lines.bytes())) {
+        return joined(lines, QString::fromLatin1(lineBreak.data(),
+                                                 static_cast<qsizetype>(lineBreak.size())))
+            .toUtf8();
+    }
+    const std::size_t size = lines.bytes().size() + lines.size() * lineBreak.size();
+    QByteArray text(static_cast<qsizetype>(size), Qt::Uninitialized);
+    adviseHugePages(text.data(), size);
+    char* out = text.data();
+    for (const std::string_view line : lines) {
+        out = std::copy(line.begin(), line.end(), out);
+        out = std::copy(lineBreak.begin(), lineBreak.end(), out);
+    }
     return text;
 }
 
@@ -211,6 +232,17 @@ QString TMemo::text() const {
         }
     }
     return text;
+}
+
+QByteArray TMemo::utf8Text() const {
+    return m_holding ? joinedUtf8(m_lines, "\r\n") : text().toUtf8();
+}
+
+void TMemo::copyToClipboard(QByteArray utf8) {
+    auto* data = new QMimeData;
+    // Plain text is UTF-8 to Qt and to the platforms' clipboards, which convert it when asked.
+    data->setData(QStringLiteral("text/plain"), utf8);
+    QGuiApplication::clipboard()->setMimeData(data);
 }
 
 void TMemo::selectAll() {
@@ -486,10 +518,7 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::SelectAll)) return selectAll();
     if (event->matches(QKeySequence::Copy)) {
         // As the text edit copies a selection: LF between lines, no-break spaces as blanks.
-        if (m_allSelected) {
-            QGuiApplication::clipboard()->setText(
-                joined(m_lines, u"\n").replace(QChar::Nbsp, QLatin1Char(' ')));
-        }
+        if (m_allSelected) copyToClipboard(joinedUtf8(m_lines, "\n").replace("\xC2\xA0", " "));
         return;
     }
     // Any key that moves the caret or edits needs the document; a modifier alone, or a key

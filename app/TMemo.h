@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QString>
@@ -54,6 +55,11 @@ public:
     // The whole current text as the clipboard gets it: the lines as they stand, CR LF between
     // them, and a CR LF at the end only where the text ends with a line break.
     QString text() const;
+    // The same text as UTF-8, the way the clipboard gets it: a long list is held as UTF-8
+    // already, and its UTF-16 text would take twice the memory.
+    QByteArray utf8Text() const;
+    // Puts `utf8` on the clipboard as its plain text.
+    static void copyToClipboard(QByteArray utf8);
 
     void selectAll();
     // Whether the lines are held and drawn without the document.

@@ -109,6 +109,7 @@ TEST(TMemo, ScrollSelectAllAndCopyWhileHeld) {
     TMemo& memo = shown.memo;
     auto lines = manyLines(5000);
     lines[7] += "\xC2\xA0x";  // a no-break space
+    lines[9] += "\xE5\x9B\xBE";
     memo.setLines(lines);
     memo.setFocus();
     QScrollBar& bar = *memo.verticalScrollBar();
@@ -327,6 +328,16 @@ TEST(TMemo, OtherTextReplacesHeldLines) {
             QStringList split = memo.text().split(QStringLiteral("\r\n"));
             split.removeLast();
             EXPECT_EQ(vantrel::bytesFromTexts(split), memo.lines()) << count;
+            EXPECT_EQ(memo.utf8Text(), memo.text().toUtf8()) << count;
+        }
+    }
+    // The clipboard's UTF-8 is the text's, held or not, also where a line is no UTF-8.
+    for (const std::string& odd : {std::string("\xE5\x9B\xBE\xC2\xA0x"), std::string("bad\xFF")}) {
+        for (const std::size_t count : {std::size_t{3}, std::size_t{5000}}) {
+            auto oddLines = manyLines(count);
+            oddLines[1] = odd;
+            memo.setLines(oddLines);
+            EXPECT_EQ(memo.utf8Text(), memo.text().toUtf8()) << count;
         }
     }
     memo.setLines({"a"});
