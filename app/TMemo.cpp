@@ -239,6 +239,14 @@ QByteArray TMemo::utf8Text() const {
 }
 
 void TMemo::copyToClipboard(QByteArray utf8) {
+    // Qt reads a U+FEFF at the start of UTF-8 plain text as a byte order mark and drops it;
+    // such a text goes on as text.
+    if (utf8.startsWith("\xEF\xBB\xBF")) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                         QStringDecoder::Flag::ConvertInitialBom);
+        QGuiApplication::clipboard()->setText(decoder.decode(utf8));
+        return;
+    }
     auto* data = new QMimeData;
     // Plain text is UTF-8 to Qt and to the platforms' clipboards, which convert it when asked.
     data->setData(QStringLiteral("text/plain"), utf8);

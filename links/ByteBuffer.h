@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #include "links/LargeBufferAllocator.h"
@@ -37,6 +38,13 @@ public:
     char* data() { return m_data; }
     const char* data() const { return m_data; }
     std::size_t size() const { return m_size; }
+    // How many bytes extend() can hand out before the buffer moves.
+    std::size_t room() const { return m_capacity - m_size; }
+    // Whether `bytes` points into the buffer's bytes.
+    bool holds(const char* bytes) const {
+        const std::less<const char*> before;
+        return m_size != 0 && !before(bytes, m_data) && before(bytes, m_data + m_size);
+    }
 
     void reserve(std::size_t capacity) {
         if (capacity <= m_capacity) return;

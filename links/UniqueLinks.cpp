@@ -1,9 +1,13 @@
 #include "links/UniqueLinks.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <random>
+#include <string>
+#include <utility>
 
 namespace vantrel {
 namespace {
@@ -168,6 +172,11 @@ void UniqueLinks::addSoon(std::string_view head, std::string_view tail, std::uin
     const std::size_t length = head.size() + tail.size();
     // An entry's length has 32 bits; nothing that long is a picture address.
     if (length == 0 || length > UINT32_MAX) return;
+    // A piece may be a view of an entry, which a buffer that moves would leave behind.
+    if (m_bytes.room() < kEntryHeader + length &&
+        (m_bytes.holds(head.data()) || m_bytes.holds(tail.data()))) {
+        return addSoon({}, std::string(head).append(tail), position);
+    }
     const std::size_t index = m_pendingCount++;
     m_pendingStarts[index] = m_bytes.size();
     char* header = m_bytes.extend(kEntryHeader + length);
@@ -181,6 +190,27 @@ void UniqueLinks::addSoon(std::string_view head, std::string_view tail, std::uin
     // reading them straight after the copy waits for the copy's stores to land.
     if (index > 0) hashPending(index - 1);
     if (m_pendingCount == kPending) addOldestPending(kBatch);
+}
+
+UniqueLinks& UniqueLinks::operator=(UniqueLinks&& other) noexcept {
+    if (this == &other) return *this;
+    std::copy(std::begin(other.m_pendingStarts), std::end(other.m_pendingStarts),
+              std::begin(m_pendingStarts));
+    std::copy(std::begin(other.m_pendingHashes), std::end(other.m_pendingHashes),
+              std::begin(m_pendingHashes));
+    std::copy(std::begin(other.m_pendingPositions), std::end(other.m_pendingPositions),
+              std::begin(m_pendingPositions));
+    m_pendingCount = std::exchange(other.m_pendingCount, 0);
+    m_bytes = std::move(other.m_bytes);
+    m_entriesEnd = std::exchange(other.m_entriesEnd, 0);
+    m_entries = std::move(other.m_entries);
+    m_positions = std::move(other.m_positions);
+    m_slots = std::move(other.m_slots);
+    other.m_entries.clear();
+    other.m_positions.clear();
+    other.m_slots.clear();
+    m_exact = other.m_exact;
+    return *this;
 }
 
 void UniqueLinks::hashPending(std::size_t index) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "links/ByteBuffer.h"
@@ -19,6 +20,12 @@ public:
     enum class Comparison { IgnoreAsciiCase, Exact };
     explicit UniqueLinks(Comparison comparison = Comparison::IgnoreAsciiCase)
         : m_exact(comparison == Comparison::Exact) {}
+    UniqueLinks(const UniqueLinks&) = default;
+    UniqueLinks& operator=(const UniqueLinks&) = default;
+    // A moved-from list is empty, and takes new addresses as a new one does.
+    UniqueLinks(UniqueLinks&& other) noexcept { *this = std::move(other); }
+    UniqueLinks& operator=(UniqueLinks&& other) noexcept;
+    ~UniqueLinks() = default;
 
     // Appends a copy of `address` unless it is empty, 4 GiB or longer, or an entry equals it
     // (ignoring ASCII case unless exact). Where an address lands in the table depends on a key
@@ -40,8 +47,7 @@ public:
         addSoon(std::string_view(), address, position);
     }
     // The same for the address that `head` and `tail` make together, written straight into the
-    // list's buffer: a resolved address needs no buffer of its own. Neither may point into the
-    // list, whose buffer may move.
+    // list's buffer: a resolved address needs no buffer of its own.
     void addSoon(std::string_view head, std::string_view tail, std::uint64_t position);
     // Adds the addresses that addSoon() still holds. Call it before reading the list.
     void flush();

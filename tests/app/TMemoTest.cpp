@@ -331,13 +331,19 @@ TEST(TMemo, OtherTextReplacesHeldLines) {
             EXPECT_EQ(memo.utf8Text(), memo.text().toUtf8()) << count;
         }
     }
-    // The clipboard's UTF-8 is the text's, held or not, also where a line is no UTF-8.
-    for (const std::string& odd : {std::string("\xE5\x9B\xBE\xC2\xA0x"), std::string("bad\xFF")}) {
-        for (const std::size_t count : {std::size_t{3}, std::size_t{5000}}) {
-            auto oddLines = manyLines(count);
-            oddLines[1] = odd;
-            memo.setLines(oddLines);
-            EXPECT_EQ(memo.utf8Text(), memo.text().toUtf8()) << count;
+    // The clipboard gets the text, held or not, also where a line is no UTF-8 or the text
+    // begins with a U+FEFF.
+    for (const std::string& odd : {std::string("\xE5\x9B\xBE\xC2\xA0x"), std::string("bad\xFF"),
+                                   std::string("\xEF\xBB\xBFx")}) {
+        for (const std::size_t at : {std::size_t{0}, std::size_t{1}}) {
+            for (const std::size_t count : {std::size_t{3}, std::size_t{5000}}) {
+                auto oddLines = manyLines(count);
+                oddLines[at] = odd;
+                memo.setLines(oddLines);
+                EXPECT_EQ(memo.utf8Text(), memo.text().toUtf8()) << count;
+                TMemo::copyToClipboard(memo.utf8Text());
+                EXPECT_EQ(QApplication::clipboard()->text(), memo.text()) << count << " " << at;
+            }
         }
     }
     memo.setLines({"a"});

@@ -97,4 +97,31 @@ TEST(UniqueLinks, KeepsThePositionOfTheFirstAppearance) {
     EXPECT_EQ(links.positionOf(300), 0u);
 }
 
+// A list takes a view of its own entry, also when its buffer moves to make room; a moved-from
+// list takes new addresses as a new one does.
+TEST(UniqueLinks, OwnEntriesAndMovedFromLists) {
+    vantrel::UniqueLinks links;
+    std::vector<std::string> want;
+    for (int i = 0; i < 2000; ++i) {
+        want.push_back("http://example.com/p" + std::to_string(i) + ".jpg");
+        links.add(want.back());
+        links.add(links[0]);
+        links.addSoon(links[links.size() - 1]);
+    }
+    links.flush();
+    EXPECT_EQ(links.toStrings(), want);
+
+    vantrel::UniqueLinks taken = std::move(links);
+    EXPECT_EQ(taken.toStrings(), want);
+    links.add("http://example.com/again.jpg");
+    links.add("http://example.com/again.jpg");
+    EXPECT_EQ(links.toStrings(), std::vector<std::string>{"http://example.com/again.jpg"});
+    links = std::move(taken);
+    EXPECT_EQ(links.size(), want.size());
+    taken.addSoon("http://example.com/p1.jpg", 7);
+    taken.flush();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken.positionOf(0), 7u);
+}
+
 }  // namespace
