@@ -67,6 +67,13 @@ bool breaksElsewhere(std::string_view line) {
     return false;
 }
 
+// A decoder of UTF-8 that keeps a leading U+FEFF as text, as the document and lines() keep a
+// line's own.
+QStringDecoder textDecoder() {
+    return QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                    QStringDecoder::Flag::ConvertInitialBom);
+}
+
 // Each line decoded as textFromBytes() decodes it and followed by `lineBreak`, in one string:
 // a list's text is some tens of megabytes, made without a copy of it as UTF-8 first.
 QString joined(const TextLines& lines, QStringView lineBreak) {
@@ -74,9 +81,7 @@ QString joined(const TextLines& lines, QStringView lineBreak) {
     // A UTF-8 byte never makes more than one UTF-16 unit.
     QString text(static_cast<qsizetype>(size), Qt::Uninitialized);
     adviseHugePages(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
-    // A line's own leading U+FEFF is text, as the document and lines() keep it.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
-                                                     QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decoder = textDecoder();
     QChar* const start = text.data();
     QChar* out = start;
     for (const std::string_view line : lines) {
@@ -242,9 +247,7 @@ void TMemo::copyToClipboard(QByteArray utf8) {
     // Qt reads a U+FEFF at the start of UTF-8 plain text as a byte order mark and drops it;
     // such a text goes on as text.
     if (utf8.startsWith("\xEF\xBB\xBF")) {
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
-                                                         QStringDecoder::Flag::ConvertInitialBom);
-        QGuiApplication::clipboard()->setText(decoder.decode(utf8));
+        QGuiApplication::clipboard()->setText(textDecoder().decode(utf8));
         return;
     }
     auto* data = new QMimeData;
