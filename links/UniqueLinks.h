@@ -81,7 +81,7 @@ private:
     static constexpr std::size_t kPending = kBatch + 2 * kAhead;
     // The most room dropped duplicates may leave between the entries and the waiting addresses.
     static constexpr std::size_t kMostRoomLeft = std::size_t{64} << 10;
-    std::size_t m_pendingStarts[kPending + 1] = {};
+    std::size_t m_pendingStarts[kPending] = {};
     std::uint64_t m_pendingHashes[kPending] = {};
     std::uint64_t m_pendingPositions[kPending] = {};
     std::size_t m_pendingCount = 0;
