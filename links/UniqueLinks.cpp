@@ -60,6 +60,24 @@ std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
     return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
 }
 
+// Two words, as a sixteen-byte block of the text reads.
+struct TwoWords {
+    std::uint64_t low, high;
+};
+
+// Sixteen bytes at once, their ASCII letters upper-cased as foldAsciiWord does; a vector of the
+// compiler's own, so that any target gets its widest registers or a plain loop.
+TwoWords foldedBlock(const char* bytes) {
+    using Block = std::uint8_t __attribute__((vector_size(16)));
+    Block block;
+    std::memcpy(&block, bytes, sizeof block);
+    const auto lower = reinterpret_cast<Block>(static_cast<Block>(block - 'a') < 26);
+    block ^= lower & 0x20;
+    TwoWords words;
+    std::memcpy(&words, &block, sizeof words);
+    return words;
+}
+
 // A keyed multiply hash of the ASCII-folded text, sixteen bytes a multiply. Every word meets a
 // word of the process key or of the state before it is multiplied, so without the key no page
 // can choose a factor (zero, say) or know where its addresses land; a keyed pseudo-random
@@ -68,20 +86,22 @@ std::uint64_t foldedHash(std::string_view text) {
     const HashKey& key = processKey();
     const char* bytes = text.data();
     const std::size_t size = text.size();
-    const auto word = [bytes](std::size_t at) { return foldAsciiWord(loadWord(bytes + at, 8)); };
     std::uint64_t state = key.k0 ^ size;
-    std::uint64_t low = 0, high = 0;
-    if (size >= 8) {
-        for (std::size_t at = 0; size - at > 16; at += 16)
-            state = mix(word(at) ^ key.k1, word(at + 8) ^ state);
-        // The last sixteen bytes, or all of eight to sixteen, in two whole words that may
-        // overlap: a load of a given count would be a call to memcpy.
-        low = word(size > 16 ? size - 16 : 0);
-        high = word(size - 8);
+    TwoWords last{};
+    if (size >= 16) {
+        for (std::size_t at = 0; size - at > 16; at += 16) {
+            const TwoWords block = foldedBlock(bytes + at);
+            state = mix(block.low ^ key.k1, block.high ^ state);
+        }
+        // The last sixteen bytes, which may overlap those before.
+        last = foldedBlock(bytes + size - 16);
+    } else if (size >= 8) {
+        // In two whole words that may overlap: a load of a given count would be a memcpy call.
+        last = {foldAsciiWord(loadWord(bytes, 8)), foldAsciiWord(loadWord(bytes + size - 8, 8))};
     } else {
-        low = foldAsciiWord(loadWord(bytes, size));
+        last.low = foldAsciiWord(loadWord(bytes, size));
     }
-    return mix(mix(low ^ key.k2, high ^ state) ^ key.k3, size ^ key.k1);
+    return mix(mix(last.low ^ key.k2, last.high ^ state) ^ key.k3, size ^ key.k1);
 }
 
 bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
