@@ -71,19 +71,28 @@ bool endsBefore(std::string_view text, std::size_t end, std::string_view word) {
     return true;
 }
 
-bool isWanted(std::string_view value) {
-    if (value.size() < kShortestValue) return false;
+// What the colons of a value tell, read in one pass: whether it names a picture at all, and
+// whether it carries its own "://".
+struct Colons {
+    bool wanted = false;
+    bool absolute = false;
+};
+
+Colons readColons(std::string_view value) {
+    if (value.size() < kShortestValue) return {};
     // "mailto:" or "javascript:" anywhere, or "data:" at the start: each ends in a colon, which
     // folds to nothing else, so only the bytes before each colon need a look.
     static_assert(kFoldTable[':'] == ':');
-    if (value.size() > 4 && value[4] == ':' && endsBefore(value, 4, "data")) return false;
+    if (value.size() > 4 && value[4] == ':' && endsBefore(value, 4, "data")) return {};
+    Colons colons{true, false};
     for (std::size_t colon = value.find(':'); colon != std::string_view::npos;
          colon = value.find(':', colon + 1)) {
         if (endsBefore(value, colon, "mailto") || endsBefore(value, colon, "javascript")) {
-            return false;
+            return {};
         }
+        colons.absolute = colons.absolute || value.substr(colon + 1, 2) == "//";
     }
-    return true;
+    return colons;
 }
 
 // The absolute address of `value`: the part of the page address it goes after, and its own.
@@ -92,8 +101,9 @@ struct Resolved {
     std::string_view tail;
 };
 
-Resolved resolve(std::string_view value, const PageBase& base, std::string_view schemeColon) {
-    if (value.find("://") != std::string_view::npos) return {{}, value};
+Resolved resolve(std::string_view value, bool absolute, const PageBase& base,
+                 std::string_view schemeColon) {
+    if (absolute) return {{}, value};
     if (value.starts_with("//") && base.hasScheme) return {schemeColon, value};
     if (value.front() == '/') return {base.siteRoot, value.substr(1)};
     return {base.directory, value};
@@ -133,8 +143,9 @@ std::size_t ImageLinkScanner::scan(std::string_view bytes, std::size_t offset, b
         const Cut cut = cutValue(bytes, src + 4, m_kernel);
         if (!last && cut.end >= bytes.size()) return stopAt(tag);
         current = cut.end;
-        if (!isWanted(cut.value)) continue;
-        const Resolved address = resolve(cut.value, m_base, m_schemeColon);
+        const Colons colons = readColons(cut.value);
+        if (!colons.wanted) continue;
+        const Resolved address = resolve(cut.value, colons.absolute, m_base, m_schemeColon);
         m_links.addSoon(address.head, address.tail, offset + tag + 1);
     }
     return stopAt(current);

@@ -62,6 +62,8 @@ TEST(ExtractImageLinks, CutsFiltersAndResolvesValues) {
         {R"x("JavaScript:show(1)")x", ""},
         {R"("go.asp?to=MAILTO:x")", ""},
         {R"("view.asp?u=abcd://x/y.jpg")", "view.asp?u=abcd://x/y.jpg"},
+        {R"("a:b/x:y://cdn/z.jpg")", "a:b/x:y://cdn/z.jpg"},
+        {R"("pics/ends.jpg:")", "abcd://host/dir/pics/ends.jpg:"},
         {"\"/" + longTail + "\"", "abcd://host/" + longTail},
         {R"("O'Neil.jpg")", "abcd://host/dir/O'Neil.jpg"},
         {R"('Neil"O.jpg')", ""},
