@@ -131,7 +131,8 @@ std::uint64_t slotFor(std::uint64_t hash, std::uint64_t offset) {
 // Whether `slot` may name the entry of an address of `hash`: it names one whose hash agrees in
 // the bits the slot keeps.
 bool mayName(std::uint64_t slot, std::uint64_t hash) {
-    return slot != 0 && (slot & ~kOffsetBits) == (hash & ~kOffsetBits);
+    // Both tests at once, without a branch between them.
+    return (slot != 0) & (((slot ^ hash) & ~kOffsetBits) == 0);
 }
 
 // Where in the entries' buffer the entry that `slot` names begins.
@@ -242,15 +243,15 @@ void UniqueLinks::hashPending(std::size_t index) {
     const std::size_t mask = m_slots.size() - 1;
     __builtin_prefetch(&m_slots[hash & mask]);
     // The slot asked for kAhead addresses ago has come in by now: the entry it names, which the
-    // add will compare, is asked for next.
+    // add will compare, is asked for next. A slot that names none asks for the first entry
+    // instead, with no branch to guess wrong on whether the address is new.
     if (index >= kAhead) {
         const std::uint64_t earlier = m_pendingHashes[index - kAhead];
         const std::uint64_t slot = m_slots[earlier & mask];
-        if (mayName(slot, earlier)) {
-            const char* entry = m_bytes.data() + offsetNamedBy(slot);
-            __builtin_prefetch(entry);
-            __builtin_prefetch(entry + 63);
-        }
+        const std::uint64_t named = std::uint64_t{0} - mayName(slot, earlier);
+        const char* entry = m_bytes.data() + (offsetNamedBy(slot) & named);
+        __builtin_prefetch(entry);
+        __builtin_prefetch(entry + 63);
     }
 }
 
