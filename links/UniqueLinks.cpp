@@ -241,15 +241,21 @@ void UniqueLinks::hashPending(std::size_t index) {
     m_pendingHashes[index] = hash;
     if (m_slots.empty()) return;
     const std::size_t mask = m_slots.size() - 1;
+    // The first slots of the address's probe, which may run past its cache line.
     __builtin_prefetch(&m_slots[hash & mask]);
-    // The slot asked for kAhead addresses ago has come in by now: the entry it names, which the
-    // add will compare, is asked for next. A slot that names none asks for the first entry
-    // instead, with no branch to guess wrong on whether the address is new.
+    __builtin_prefetch(&m_slots[(hash + kSlotsLookedAhead - 1) & mask]);
+    // The slots asked for kAhead addresses ago have come in by now: the entry the first of them
+    // that may name the address names, which the add will compare, is asked for next. An entry
+    // pushed on by others is found as well as one in its own slot; a probe that names none asks
+    // for the first entry instead, so that whether the address is new is no branch to guess.
     if (index >= kAhead) {
         const std::uint64_t earlier = m_pendingHashes[index - kAhead];
-        const std::uint64_t slot = m_slots[earlier & mask];
-        const std::uint64_t named = std::uint64_t{0} - mayName(slot, earlier);
-        const char* entry = m_bytes.data() + (offsetNamedBy(slot) & named);
+        std::uint64_t offset = 0;
+        for (std::size_t k = kSlotsLookedAhead; k-- > 0;) {
+            const std::uint64_t slot = m_slots[(earlier + k) & mask];
+            offset = mayName(slot, earlier) ? offsetNamedBy(slot) : offset;
+        }
+        const char* entry = m_bytes.data() + offset;
         __builtin_prefetch(entry);
         __builtin_prefetch(entry + 63);
     }

@@ -77,6 +77,8 @@ private:
     // hashed. Each one's entry is asked for kAhead addresses after its slot; the oldest kBatch
     // are added when kPending wait.
     static constexpr std::size_t kAhead = 16;
+    // How many slots of an address's probe are looked through for the entry it may name.
+    static constexpr std::size_t kSlotsLookedAhead = 4;
     static constexpr std::size_t kBatch = 32;
     static constexpr std::size_t kPending = kBatch + 2 * kAhead;
     // The most room dropped duplicates may leave between the entries and the waiting addresses.
