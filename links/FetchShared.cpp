@@ -1,14 +1,10 @@
 #include "links/FetchShared.h"
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include <algorithm>
-#include <cstdint>
 
 #include "links/AsciiText.h"
 #include "links/GetLinks.h"
+#include "links/LargeBufferAllocator.h"
 
 namespace vantrel::fetch {
 
@@ -28,26 +24,6 @@ std::string hostOf(std::string_view address) {
     return host;
 }
 
-namespace {
-
-// Marks the whole 2 MiB pages inside `body`'s block for huge pages: filling a big page then
-// costs a page fault per 2 MiB instead of per 4 KiB.
-void adviseHugePages(std::string& body) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-    const auto begin = reinterpret_cast<std::uintptr_t>(body.data());
-    const std::uintptr_t end = begin + body.capacity();
-    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-    if (end >= first + kHugePage) {
-        ::madvise(reinterpret_cast<void*>(first), (end - first) & ~(kHugePage - 1), MADV_HUGEPAGE);
-    }
-#else
-    (void)body;
-#endif
-}
-
-}  // namespace
-
 std::size_t appendWithin(std::string& body, std::string_view piece, std::size_t cap,
                          std::size_t expected) {
     const std::size_t kept = std::min(piece.size(), cap - std::min(cap, body.size()));
@@ -60,7 +36,8 @@ std::size_t appendWithin(std::string& body, std::string_view piece, std::size_t 
         if (body.empty()) next = std::max(next, std::min({expected, cap, kLongestHint}));
         if (next > cap / 2) next = std::max(needed, cap);
         body.reserve(next);
-        adviseHugePages(body);
+        // Filled a piece at a time: a page fault per 2 MiB instead of per 4 KiB.
+        adviseHugePages(body.data(), body.capacity());
     }
     body.append(piece.data(), kept);
     return kept;
