@@ -66,7 +66,7 @@ struct TwoWords {
 };
 
 // Sixteen bytes at once, their ASCII letters upper-cased as foldAsciiWord does; a vector of the
-// compiler's own, so that any target gets its widest registers or a plain loop.
+// compiler's own, so that a target with vector registers uses them and any other a plain loop.
 TwoWords foldedBlock(const char* bytes) {
     using Block = std::uint8_t __attribute__((vector_size(16)));
     Block block;
