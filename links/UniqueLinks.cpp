@@ -245,9 +245,10 @@ void UniqueLinks::hashPending(std::size_t index) {
     __builtin_prefetch(&m_slots[hash & mask]);
     __builtin_prefetch(&m_slots[(hash + kSlotsLookedAhead - 1) & mask]);
     // The slots asked for kAhead addresses ago have come in by now: the entry the first of them
-    // that may name the address names, which the add will compare, is asked for next. An entry
-    // pushed on by others is found as well as one in its own slot; a probe that names none asks
-    // for the first entry instead, so that whether the address is new is no branch to guess.
+    // that may name the address names, which the add will compare, is asked for next (walked
+    // from the last slot, so that the first wins). An entry pushed on by others is found as well
+    // as one in its own slot; a probe that names none asks for the first entry instead, so that
+    // the prefetches do not wait on whether the address is new.
     if (index >= kAhead) {
         const std::uint64_t earlier = m_pendingHashes[index - kAhead];
         std::uint64_t offset = 0;
