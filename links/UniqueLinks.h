@@ -37,9 +37,9 @@ public:
     }
 
     // The same for a caller with work to do between addresses, such as a scan: the address is
-    // copied and added a few dozen addresses later (or by flush()). On big pages the table and
-    // the entries outgrow the caches; each address asks for its slot once it is hashed (an
-    // address later), for the entry that slot names some addresses later, and is added later
+    // copied and added some twenty to thirty addresses later (or by flush()). On big pages the
+    // table and the entries outgrow the caches; each address asks for its slot once it is hashed
+    // (an address later), for the entry that slot names some addresses later, and is added later
     // still, so that the loads come in while the caller works, where one address at a time would
     // wait for each load in turn. An entry keeps the `position` it was first given with (such as
     // where in the page it was found).
@@ -75,11 +75,13 @@ private:
     // written as an entry would be, address i at m_pendingStarts[i] of m_bytes, after the
     // entries (m_entriesEnd) and any room that dropped duplicates left; all but the newest are
     // hashed. Each one's entry is asked for kAhead addresses after its slot; the oldest kBatch
-    // are added when kPending wait.
-    static constexpr std::size_t kAhead = 16;
+    // are added when kPending wait. The slots and entries come from the caches in less time than
+    // a few addresses take to scan, and longer waits measured slower on the benchmark page (16
+    // and 32 by 7 %, 32 and 32 by 14 %), as if the lines asked for were gone again by the add.
+    static constexpr std::size_t kAhead = 8;
     // How many slots of an address's probe are looked through for the entry it may name.
     static constexpr std::size_t kSlotsLookedAhead = 4;
-    static constexpr std::size_t kBatch = 32;
+    static constexpr std::size_t kBatch = 16;
     static constexpr std::size_t kPending = kBatch + 2 * kAhead;
     // The most room dropped duplicates may leave between the entries and the waiting addresses.
     static constexpr std::size_t kMostRoomLeft = std::size_t{64} << 10;
