@@ -9,25 +9,10 @@
 #include <string>
 #include <utility>
 
+#include "links/AddressBytes.h"
+
 namespace vantrel {
 namespace {
-
-constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-
-// Upper-cases the ASCII letters of eight bytes at once; other bytes, 0x80 up included, stay.
-std::uint64_t foldAsciiWord(std::uint64_t word) {
-    const std::uint64_t low = word & (0x7F * kOnes);
-    const std::uint64_t atLeastA = low + (0x80 - 'a') * kOnes;
-    const std::uint64_t aboveZ = low + (0x80 - 'z' - 1) * kOnes;
-    const std::uint64_t lower = atLeastA & ~aboveZ & ~word & (0x80 * kOnes);
-    return word ^ (lower >> 2);
-}
-
-std::uint64_t loadWord(const char* bytes, std::size_t count) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes, count);
-    return word;
-}
 
 struct HashKey {
     std::uint64_t k0, k1, k2, k3;
@@ -104,23 +89,6 @@ std::uint64_t foldedHash(std::string_view text) {
     return mix(mix(last.low ^ key.k2, last.high ^ state) ^ key.k3, size ^ key.k1);
 }
 
-bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    const std::size_t size = a.size();
-    if (b.size() != size) return false;
-    if (size < 8)
-        return foldAsciiWord(loadWord(a.data(), size)) == foldAsciiWord(loadWord(b.data(), size));
-    // Equal words in the same case, as most repeated addresses are, need no folding.
-    const auto differ = [&](std::size_t at) {
-        const std::uint64_t wordA = loadWord(a.data() + at, 8), wordB = loadWord(b.data() + at, 8);
-        return wordA != wordB && foldAsciiWord(wordA) != foldAsciiWord(wordB);
-    };
-    for (std::size_t at = 0; at + 8 < size; at += 8) {
-        if (differ(at)) return false;
-    }
-    // The last eight bytes, overlapping those compared before.
-    return !differ(size - 8);
-}
-
 constexpr std::uint64_t kOffsetBits = (std::uint64_t{1} << 40) - 1;
 
 // A slot names the entry at `offset` and keeps the hash's top 24 bits for a quick first check.
@@ -138,53 +106,15 @@ bool mayName(std::uint64_t slot, std::uint64_t hash) {
 // Where in the entries' buffer the entry that `slot` names begins.
 std::uint64_t offsetNamedBy(std::uint64_t slot) { return (slot & kOffsetBits) - 1; }
 
-template <class T>
-T load(const char* bytes) {
-    T value{};
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
-
-template <class T>
-void store(char* bytes, const T& value) {
-    std::memcpy(bytes, &value, sizeof value);
-}
-
-struct SixteenBytes {
-    std::uint64_t low, high;
-};
-
-// Copies `count` bytes from `from` to `to`, which lies below it or apart from it, a word or two
-// at a time: the addresses copied run to some fifty bytes, where a call to memmove costs about
-// as much as the copy. Each load comes before any store that could reach its bytes.
-void copyDown(char* to, const char* from, std::size_t count) {
-    if (count >= 16) {
-        const auto last = load<SixteenBytes>(from + count - 16);
-        for (std::size_t at = 0; at + 16 < count; at += 16)
-            store(to + at, load<SixteenBytes>(from + at));
-        store(to + count - 16, last);
-    } else if (count >= 8) {
-        const auto first = load<std::uint64_t>(from), last = load<std::uint64_t>(from + count - 8);
-        store(to, first);
-        store(to + count - 8, last);
-    } else if (count >= 4) {
-        const auto first = load<std::uint32_t>(from), last = load<std::uint32_t>(from + count - 4);
-        store(to, first);
-        store(to + count - 4, last);
-    } else {
-        for (std::size_t at = 0; at < count; ++at) to[at] = from[at];
-    }
-}
-
 }  // namespace
 
 std::string_view UniqueLinks::entryAt(std::uint64_t offset) const {
     const char* header = m_bytes.data() + offset;
-    return {header + kEntryHeader, load<std::uint32_t>(header)};
+    return {header + kEntryHeader, loadAs<std::uint32_t>(header)};
 }
 
 std::uint64_t UniqueLinks::hashAt(std::uint64_t offset) const {
-    return load<std::uint64_t>(m_bytes.data() + offset + 4);
+    return loadAs<std::uint64_t>(m_bytes.data() + offset + 4);
 }
 
 std::uint64_t UniqueLinks::hashOf(std::string_view address) { return foldedHash(address); }

@@ -44,14 +44,14 @@ TEST(UniqueLinks, KeepsFirstOfEachAddressIgnoringAsciiCase) {
     EXPECT_EQ(cut.toStrings(), want);
 }
 
-// Every length from 1 to 40 bytes, with a case change or another byte at each place (within or
-// across the words the table reads at once): a case change is the same address, another byte
-// or another length is not. Each entry reads back whole, also once dropped duplicates before it
-// have made it move.
+// Every length from 1 to 80 bytes, with a case change or another byte at each place (within or
+// across the words and blocks the table reads at once, which overlap up to 64 bytes and run on
+// past them): a case change is the same address, another byte or another length is not. Each entry
+// reads back whole, also once dropped duplicates before it have made it move.
 TEST(UniqueLinks, EveryLengthAndPlaceCompared) {
     vantrel::UniqueLinks links, exact(vantrel::UniqueLinks::Comparison::Exact);
     std::vector<std::string> kept, exactlyKept;
-    for (std::size_t length = 1; length <= 40; ++length) {
+    for (std::size_t length = 1; length <= 80; ++length) {
         std::string base;
         for (std::size_t k = 0; k < length; ++k) base += "aB3c/D.eF"[k % 9];
         const auto add = [&](const std::string& address, bool isNew, bool isExactlyNew) {
