@@ -45,20 +45,15 @@ std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
     return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
 }
 
-// Two words, as a sixteen-byte block of the text reads.
-struct TwoWords {
-    std::uint64_t low, high;
-};
-
 // Sixteen bytes at once, their ASCII letters upper-cased as foldAsciiWord does; a vector of the
 // compiler's own, so that a target with vector registers uses them and any other a plain loop.
-TwoWords foldedBlock(const char* bytes) {
+SixteenBytes foldedBlock(const char* bytes) {
     using Block = std::uint8_t __attribute__((vector_size(16)));
     Block block;
     std::memcpy(&block, bytes, sizeof block);
     const auto lower = reinterpret_cast<Block>(static_cast<Block>(block - 'a') < 26);
     block ^= lower & 0x20;
-    TwoWords words;
+    SixteenBytes words;
     std::memcpy(&words, &block, sizeof words);
     return words;
 }
@@ -72,10 +67,10 @@ std::uint64_t foldedHash(std::string_view text) {
     const char* bytes = text.data();
     const std::size_t size = text.size();
     std::uint64_t state = key.k0 ^ size;
-    TwoWords last{};
+    SixteenBytes last{};
     if (size >= 16) {
         for (std::size_t at = 0; size - at > 16; at += 16) {
-            const TwoWords block = foldedBlock(bytes + at);
+            const SixteenBytes block = foldedBlock(bytes + at);
             state = mix(block.low ^ key.k1, block.high ^ state);
         }
         // The last sixteen bytes, which may overlap those before.
