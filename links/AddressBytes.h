@@ -64,12 +64,16 @@ inline bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
     // Most repeated addresses come in the same case: their bytes are simply equal.
     if (size >= 16 && size <= 64) {
         const FourBlocks at = fourBlocksOf(size);
-        const auto differ = [&](std::size_t k) {
+        // The bits in which the two blocks at `k` differ.
+        const auto differentBits = [&](std::size_t k) {
             const auto blockA = loadAs<SixteenBytes>(a.data() + k);
             const auto blockB = loadAs<SixteenBytes>(b.data() + k);
             return (blockA.low ^ blockB.low) | (blockA.high ^ blockB.high);
         };
-        if ((differ(0) | differ(at.second) | differ(at.third) | differ(at.last)) == 0) return true;
+        if ((differentBits(0) | differentBits(at.second) | differentBits(at.third) |
+             differentBits(at.last)) == 0) {
+            return true;
+        }
     }
     // Otherwise word by word, folding only the words that differ.
     const auto differ = [&](std::size_t at) {
@@ -89,8 +93,8 @@ inline bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
 inline void copyDown(char* to, const char* from, std::size_t count) {
     if (count >= 16 && count <= 64) {
         const FourBlocks at = fourBlocksOf(count);
-        const auto first = loadAs<SixteenBytes>(from),
-                   second = loadAs<SixteenBytes>(from + at.second);
+        const auto first = loadAs<SixteenBytes>(from);
+        const auto second = loadAs<SixteenBytes>(from + at.second);
         const auto third = loadAs<SixteenBytes>(from + at.third);
         const auto last = loadAs<SixteenBytes>(from + at.last);
         storeAs(to, first);

@@ -37,7 +37,7 @@ public:
     }
 
     // The same for a caller with work to do between addresses, such as a scan: the address is
-    // copied and added some twenty to thirty addresses later (or by flush()). On big pages the
+    // copied and added sixteen to thirty-one addresses later (or by flush()). On big pages the
     // table and the entries outgrow the caches; each address asks for its slot once it is hashed
     // (an address later), for the entry that slot names some addresses later, and is added later
     // still, so that the loads come in while the caller works, where one address at a time would
