@@ -187,36 +187,50 @@ void UniqueLinks::hashPending(std::size_t index) {
     }
 }
 
-void UniqueLinks::addPending(std::size_t index) {
-    const std::uint64_t start = m_pendingStarts[index];
-    const std::uint64_t hash = m_pendingHashes[index];
-    const std::string_view address = entryAt(start);
-    // Up to three quarters full: probes stay within a cache line or two, the table small.
-    if (4 * (m_entries.size() + 1) > 3 * m_slots.size()) grow();
+void UniqueLinks::addOldestPending(std::size_t count) {
+    // Stores through the byte buffer may alias any member, which had the compiler load every one
+    // again after each; so the adds work on locals, with the table and the lists given room for
+    // the whole batch first. Up to three quarters full: probes stay within a cache line or two.
+    while (4 * (m_entries.size() + count) > 3 * m_slots.size()) grow();
+    const std::size_t listed = m_entries.size();
+    m_entries.resize(listed + count);
+    m_positions.resize(listed + count);
+    std::uint64_t* const entries = m_entries.data() + listed;
+    std::uint64_t* const positions = m_positions.data() + listed;
+    std::uint64_t* const slots = m_slots.data();
     const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-        const std::uint64_t slot = m_slots[at];
-        if (slot == 0) {
-            // Written where it waited, it moves down into any room dropped duplicates left, so
-            // that the entries stay back to back.
-            const std::uint64_t offset = m_entriesEnd;
-            const std::size_t size = kEntryHeader + address.size();
-            if (offset != start) copyDown(m_bytes.data() + offset, m_bytes.data() + start, size);
-            m_entriesEnd += size;
-            m_entries.push_back(offset);
-            m_positions.push_back(m_pendingPositions[index]);
-            m_slots[at] = slotFor(hash, offset);
-            return;
-        }
-        if (mayName(slot, hash)) {
-            const std::string_view entry = entryAt(offsetNamedBy(slot));
-            if (m_exact ? entry == address : equalIgnoringAsciiCase(entry, address)) return;
+    char* const bytes = m_bytes.data();
+    const bool exact = m_exact;
+    std::uint64_t entriesEnd = m_entriesEnd;
+    std::size_t added = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint64_t start = m_pendingStarts[i];
+        const std::uint64_t hash = m_pendingHashes[i];
+        const std::string_view address(bytes + start + kEntryHeader,
+                                       loadAs<std::uint32_t>(bytes + start));
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            const std::uint64_t slot = slots[at];
+            if (slot == 0) {
+                // Written where it waited, it moves down into any room dropped duplicates left,
+                // so that the entries stay back to back.
+                const std::size_t size = kEntryHeader + address.size();
+                if (entriesEnd != start) copyDown(bytes + entriesEnd, bytes + start, size);
+                entries[added] = entriesEnd;
+                positions[added] = m_pendingPositions[i];
+                ++added;
+                slots[at] = slotFor(hash, entriesEnd);
+                entriesEnd += size;
+                break;
+            }
+            if (mayName(slot, hash)) {
+                const std::string_view entry = entryAt(offsetNamedBy(slot));
+                if (exact ? entry == address : equalIgnoringAsciiCase(entry, address)) break;
+            }
         }
     }
-}
-
-void UniqueLinks::addOldestPending(std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) addPending(i);
+    m_entriesEnd = entriesEnd;
+    m_entries.resize(listed + added);
+    m_positions.resize(listed + added);
     const std::size_t kept = m_pendingCount - count;
     for (std::size_t i = 0; i < kept; ++i) {
         m_pendingStarts[i] = m_pendingStarts[count + i];

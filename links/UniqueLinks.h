@@ -67,8 +67,6 @@ private:
     static std::uint64_t hashOf(std::string_view address);
     // Hashes pending address `index` and asks for the slot it may have.
     void hashPending(std::size_t index);
-    // Adds pending address `index`, or drops it when an entry equals it.
-    void addPending(std::size_t index);
     void addOldestPending(std::size_t count);
 
     // Addresses given to addSoon() and not yet added, in order: m_pendingCount of them, each
