@@ -56,7 +56,8 @@ inline FourBlocks fourBlocksOf(std::size_t count) {
             count - 16};
 }
 
-inline bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
+// Inlined: a call per duplicate cost more than the compare of two blocks in the same case.
+[[gnu::always_inline]] inline bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
     const std::size_t size = a.size();
     if (b.size() != size) return false;
     if (size < 8)
