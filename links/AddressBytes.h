@@ -22,6 +22,7 @@ inline std::uint64_t foldAsciiWord(std::uint64_t word) {
     return word ^ (lower >> 2);
 }
 
+// The first `count` bytes (at most eight) as a word, zero above them.
 inline std::uint64_t loadWord(const char* bytes, std::size_t count) {
     std::uint64_t word = 0;
     std::memcpy(&word, bytes, count);
@@ -78,7 +79,8 @@ inline FourBlocks fourBlocksOf(std::size_t count) {
     }
     // Otherwise word by word, folding only the words that differ.
     const auto differ = [&](std::size_t at) {
-        const std::uint64_t wordA = loadWord(a.data() + at, 8), wordB = loadWord(b.data() + at, 8);
+        const auto wordA = loadAs<std::uint64_t>(a.data() + at),
+                   wordB = loadAs<std::uint64_t>(b.data() + at);
         return wordA != wordB && foldAsciiWord(wordA) != foldAsciiWord(wordB);
     };
     for (std::size_t at = 0; at + 8 < size; at += 8) {

@@ -77,7 +77,8 @@ std::uint64_t foldedHash(std::string_view text) {
         last = foldedBlock(bytes + size - 16);
     } else if (size >= 8) {
         // In two whole words that may overlap: a load of a given count would be a memcpy call.
-        last = {foldAsciiWord(loadWord(bytes, 8)), foldAsciiWord(loadWord(bytes + size - 8, 8))};
+        last = {foldAsciiWord(loadAs<std::uint64_t>(bytes)),
+                foldAsciiWord(loadAs<std::uint64_t>(bytes + size - 8))};
     } else {
         last.low = foldAsciiWord(loadWord(bytes, size));
     }
