@@ -1,6 +1,6 @@
 #include "app/ByteText.h"
 
-#include "links/TextDecoder.h"
+#include "links/charset/TextDecoder.h"
 
 namespace vantrel {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/TextLines.h"
-#include "links/Charset.h"
-#include "links/UniqueLinks.h"
+#include "links/charset/Charset.h"
+#include "links/scan/UniqueLinks.h"
 
 namespace vantrel {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "links/FetchPage.h"
+#include "links/fetch/FetchPage.h"
 
 namespace vantrel {
 

@@ -19,7 +19,8 @@
 
 #include "app/ByteText.h"
 #include "app/TMemo.h"
-#include "links/PictureFetch.h"
+#include "links/picture/PictureFetch.h"
+#include "links/picture/PictureProblem.h"
 
 namespace vantrel {
 namespace {

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "links/FetchPage.h"
-#include "links/PictureHeader.h"
+#include "links/fetch/FetchPage.h"
+#include "links/picture/PictureHeader.h"
 
 class QCheckBox;
 class QLabel;

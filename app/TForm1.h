@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "app/FirstLineValidator.h"
-#include "links/FetchPage.h"
+#include "links/fetch/FetchPage.h"
 #include "listing/CodeList.h"
 
 namespace Ui {

@@ -25,8 +25,8 @@
 #include <utility>
 
 #include "app/ByteText.h"
-#include "links/LargeBufferAllocator.h"
-#include "links/TextDecoder.h"
+#include "links/base/LargeBufferAllocator.h"
+#include "links/charset/TextDecoder.h"
 
 namespace {
 

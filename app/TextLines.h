@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "links/LargeBufferAllocator.h"
+#include "links/base/LargeBufferAllocator.h"
 
 namespace vantrel {
 

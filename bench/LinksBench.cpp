@@ -12,11 +12,12 @@
 
 #include "bench/FloodPage.h"
 #include "bench/SyntheticPage.h"
-#include "links/GetLinks.h"
-#include "links/PageCharset.h"
-#include "links/SearchKernel.h"
-#include "links/TextDecoder.h"
-#include "links/ThoroughLinks.h"
+#include "links/scan/ImageLinkScan.h"
+#include "links/search/PosTextFrom.h"
+#include "links/charset/PageCharset.h"
+#include "links/search/SearchKernel.h"
+#include "links/charset/TextDecoder.h"
+#include "links/thorough/ThoroughLinks.h"
 
 namespace {
 

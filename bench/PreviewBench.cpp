@@ -19,7 +19,7 @@
 #include "app/TMemo.h"
 #include "app/PreviewPage.h"
 #include "app/TForm1.h"
-#include "links/PictureFetch.h"
+#include "links/picture/PictureFetch.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 namespace {

@@ -32,9 +32,9 @@
 #include "app/TMemo.h"
 #include "app/VantrelApplication.h"
 #include "bench/SyntheticPage.h"
-#include "links/FetchPage.h"
-#include "links/GetLinks.h"
-#include "links/PageCharset.h"
+#include "links/fetch/FetchPage.h"
+#include "links/scan/ImageLinkScan.h"
+#include "links/charset/PageCharset.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "links/LargeBufferAllocator.h"
+#include "links/base/LargeBufferAllocator.h"
 
 namespace vantrel {
 

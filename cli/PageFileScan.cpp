@@ -6,9 +6,9 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "links/GetLinks.h"
-#include "links/LargeBufferAllocator.h"
-#include "links/TextDecoder.h"
+#include "links/scan/ImageLinkScan.h"
+#include "links/base/LargeBufferAllocator.h"
+#include "links/charset/TextDecoder.h"
 
 namespace vantrel {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "links/PageCharset.h"
-#include "links/UniqueLinks.h"
+#include "links/charset/PageCharset.h"
+#include "links/scan/UniqueLinks.h"
 
 namespace vantrel {
 

@@ -4,7 +4,8 @@
 #include <charconv>
 #include <ostream>
 
-#include "links/PictureFetch.h"
+#include "links/picture/PictureFetch.h"
+#include "links/picture/PictureProblem.h"
 
 namespace vantrel {
 namespace {

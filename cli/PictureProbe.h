@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "links/FetchPage.h"
+#include "links/fetch/FetchPage.h"
 #include "listing/FilterList.h"
 
 namespace vantrel {

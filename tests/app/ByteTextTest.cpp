@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ByteText.h"
-#include "links/GetLinks.h"
+#include "links/scan/ImageLinkScan.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "links/GetLinks.h"
+#include "links/scan/ImageLinkScan.h"
 #include "tests/support/AsciiFold.h"
 #include "tests/support/PieceScan.h"
 #include "tests/support/SupportedKernels.h"

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "links/Charset.h"
-#include "links/GetLinks.h"
-#include "links/PageCharset.h"
-#include "links/TextDecoder.h"
+#include "links/charset/Charset.h"
+#include "links/scan/ImageLinkScan.h"
+#include "links/charset/PageCharset.h"
+#include "links/charset/TextDecoder.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "links/SearchKernel.h"
+#include "links/search/SearchKernel.h"
 #include "tests/support/NaivePosTextFrom.h"
 #include "tests/support/SupportedKernels.h"
 

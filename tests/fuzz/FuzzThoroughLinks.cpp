@@ -5,7 +5,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "links/ThoroughLinks.h"
+#include "links/thorough/ThoroughLinks.h"
 
 namespace {
 

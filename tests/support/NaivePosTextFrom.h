@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "links/FoldTable.h"
+#include "links/base/FoldTable.h"
 
 namespace vantrel::test {
 

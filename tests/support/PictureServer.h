@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "links/PictureHeader.h"
+#include "links/picture/PictureHeader.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 namespace vantrel::test {

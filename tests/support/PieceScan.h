@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "links/GetLinks.h"
+#include "links/scan/ImageLinkScan.h"
 
 namespace vantrel::test {
 

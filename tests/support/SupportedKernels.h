@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "links/SearchKernel.h"
+#include "links/search/SearchKernel.h"
 
 namespace vantrel::test {
 

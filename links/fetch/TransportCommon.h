@@ -1,0 +1,44 @@
+#pragma once
+
+// What the fetch transports (libcurl here, WinINet on Windows) have in common, so that both
+// keep one contract.
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "links/fetch/FetchPage.h"
+
+namespace vantrel::fetch {
+
+inline constexpr const char* kAgent = "Internet Explorer 6.0";
+inline constexpr std::size_t kPieceSize = 32768;
+inline constexpr long kMaxRedirects = 10;
+
+// Appends as much of `piece` to `body` as keeps it within `cap` bytes and returns how much that
+// was. Grows by doubling up to half the cap, then straight to the cap: each move copies at most
+// half the cap, so the old and the new block together never hold more than the cap in touched
+// pages. `expected`, the length the server announced (0 for none), is taken for the first block,
+// up to the cap: a page whose length is known then arrives without a move. Big blocks are backed
+// by huge pages where the system has them. Throws std::bad_alloc, leaving `body` as it was.
+std::size_t appendWithin(std::string& body, std::string_view piece, std::size_t cap,
+                         std::size_t expected = 0);
+
+// Whether the address is one the fetch may open: http:// or https://, letter case ignored.
+bool isWebAddress(std::string_view address);
+
+// The host name of an address, ASCII letters in lower case, for limiting fetches per host: what
+// stands between "://" and the path, without user information and port. The whole address when
+// it has no "://", so that a malformed one counts on its own.
+std::string hostOf(std::string_view address);
+
+// The English reason of a stop the transport decided itself (TooLarge, TimeLimit, Cancelled,
+// OutOfMemory); empty for any other problem.
+std::string ownReason(FetchProblem problem, const FetchOptions& options);
+
+// When the fetch must end under `options.maxSeconds`, measured from now; the clock's end for no
+// limit (0, or a limit beyond the clock's range of some 290 years).
+std::chrono::steady_clock::time_point deadlineOf(const FetchOptions& options);
+
+}  // namespace vantrel::fetch
