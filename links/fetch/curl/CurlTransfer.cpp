@@ -14,16 +14,16 @@
 #include <string_view>
 
 #include "links/base/AsciiText.h"
-#include "links/fetch/TransportCommon.h"
 #include "links/base/UserInfo.h"
+#include "links/fetch/TransportCommon.h"
 
 namespace vantrel {
 namespace {
 
+using curl::Transfer;
 using fetch::kAgent;
 using fetch::kMaxRedirects;
 using fetch::kPieceSize;
-using curl::Transfer;
 
 // A response "begins" when the headers of one that is not followed elsewhere are complete; the
 // headers of redirects and interim (1xx) answers do not count.
@@ -164,8 +164,7 @@ void initialiseOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-std::string configure(CURL* handle, std::string_view address, bool multiplex,
-                      Transfer& transfer) {
+std::string configure(CURL* handle, std::string_view address, bool multiplex, Transfer& transfer) {
     const FetchOptions& options = transfer.options;
     CurlOptions curlOptions(handle);
     curlOptions.set(CURLOPT_ERRORBUFFER, transfer.errorText);

@@ -228,7 +228,8 @@ private:
         std::vector<std::size_t> unstarted;
         unstarted.reserve(m_waiting);
         for (Host& host : m_hosts) {
-            for (std::size_t i = host.first; i != kNone; i = m_nextOfHost[i]) unstarted.push_back(i);
+            for (std::size_t i = host.first; i != kNone; i = m_nextOfHost[i])
+                unstarted.push_back(i);
             host = {};
         }
         m_ready = {};

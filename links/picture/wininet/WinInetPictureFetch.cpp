@@ -12,8 +12,8 @@ void fetchPictures(const std::vector<std::string>& addresses, const PictureFetch
         PictureOutcome outcome;
         outcome.index = i;
         if (options.fetch.stop.stop_requested()) {
-            outcome.fetch = fetch::failure(FetchProblem::Cancelled,
-                                           fetch::ownReason(FetchProblem::Cancelled, options.fetch));
+            outcome.fetch = fetch::failure(
+                FetchProblem::Cancelled, fetch::ownReason(FetchProblem::Cancelled, options.fetch));
         } else {
             FetchOptions fetch = options.fetch;
             fetch.progress = nullptr;
