@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <list>
-#include <memory>
 #include <queue>
 #include <string>
 #include <unordered_map>
@@ -91,35 +91,8 @@ public:
             }
             startWhatFits();
             if (m_running.empty()) continue;
-            int active = 0;
-            const bool performed = curl_multi_perform(m_multi, &active) == CURLM_OK;
-            bool endedAny = false;
-            int queued = 0;
-            while (CURLMsg* message = curl_multi_info_read(m_multi, &queued)) {
-                if (message->msg != CURLMSG_DONE) continue;
-                end(runningOf(message->easy_handle), message->data.result);
-                endedAny = true;
-            }
-            if (!performed) {
-                endRunning(FetchProblem::None, CURLE_FAILED_INIT);
-                continue;
-            }
-            const auto now = Clock::now();
-            auto wakeAt = now + kLongestWait;
-            for (auto it = m_running.begin(); it != m_running.end();) {
-                Running& running = *it++;
-                if (now < running.deadline) {
-                    wakeAt = std::min(wakeAt, running.deadline);
-                    continue;
-                }
-                running.transfer.stoppedBy = FetchProblem::TimeLimit;
-                end(running, CURLE_ABORTED_BY_CALLBACK);
-                endedAny = true;
-            }
             // A transfer that ended leaves room for the next one at once.
-            if (endedAny) continue;
-            const auto waitMs = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - now).count();
-            curl_multi_poll(m_multi, nullptr, 0, static_cast<int>(waitMs), nullptr);
+            if (!performAndEnd()) waitForNetwork();
         }
     }
 
@@ -187,11 +160,49 @@ private:
         m_ended(index, result);
     }
 
-    // Called whenever a host's count or queue changed.
+    // Puts `host` among the ready ones when it has become one; called at each change of its
+    // count or its queue.
     void readyIfRoom(Host& host) {
         if (host.ready || host.first == kNone || host.running >= m_perHost) return;
         host.ready = true;
         m_ready.push(host.first);
+    }
+
+    // Moves every transfer on, and ends those libcurl finished and those past their time
+    // limit. Returns whether any ended.
+    bool performAndEnd() {
+        int active = 0;
+        const bool performed = curl_multi_perform(m_multi, &active) == CURLM_OK;
+        bool endedAny = false;
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(m_multi, &queued)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            end(runningOf(message->easy_handle), message->data.result);
+            endedAny = true;
+        }
+        if (!performed) {
+            endRunning(FetchProblem::None, CURLE_FAILED_INIT);
+            return true;
+        }
+        const auto now = Clock::now();
+        for (auto it = m_running.begin(); it != m_running.end();) {
+            Running& running = *it++;
+            if (now < running.deadline) continue;
+            running.transfer.stoppedBy = FetchProblem::TimeLimit;
+            end(running, CURLE_ABORTED_BY_CALLBACK);
+            endedAny = true;
+        }
+        return endedAny;
+    }
+
+    // Until the network has news, the nearest time limit passes or a stop is requested.
+    void waitForNetwork() {
+        const auto now = Clock::now();
+        auto wakeAt = now + kLongestWait;
+        for (const Running& running : m_running) wakeAt = std::min(wakeAt, running.deadline);
+        const auto waitMs = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - now).count();
+        curl_multi_poll(m_multi, nullptr, 0, static_cast<int>(std::max<long long>(waitMs, 0)),
+                        nullptr);
     }
 
     static Running& runningOf(CURL* easy) {
