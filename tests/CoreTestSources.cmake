@@ -23,7 +23,7 @@ set(vantrel_thorough_portable links/thorough/ThoroughLinksTest.cpp)
 
 set(vantrel_fetch_library vantrel_fetch)
 set(vantrel_fetch_posix links/fetch/DownloadPageTest.cpp links/fetch/FetchLimitsTest.cpp
-                        links/fetch/FetchPagesTest.cpp)
+                        links/fetch/FetchPagesTest.cpp links/fetch/TransferPoolTest.cpp)
 
 set(vantrel_picture_library vantrel_picture)
 set(vantrel_picture_posix links/picture/PictureHeaderTest.cpp links/picture/PictureFetchTest.cpp)

@@ -1,6 +1,7 @@
 #include "links/fetch/TransportCommon.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "links/base/AsciiText.h"
 #include "links/base/LargeBufferAllocator.h"
@@ -44,6 +45,26 @@ std::size_t appendWithin(std::string& body, std::string_view piece, std::size_t 
 
 bool isWebAddress(std::string_view address) {
     return startsWithAsciiNoCase(address, "http://") || startsWithAsciiNoCase(address, "https://");
+}
+
+std::string clientNotStarted(std::string_view why) {
+    return "the HTTP client could not be started: " + std::string(why);
+}
+
+std::string optionRefused(std::string_view option, std::string_view why) {
+    return "the HTTP client refused its option " + std::string(option) + ": " + std::string(why);
+}
+
+std::string closedEarly(std::size_t received, unsigned long long announced) {
+    return "the connection closed after " + std::to_string(received) + " of " +
+           std::to_string(announced) + " bytes";
+}
+
+FetchResult failure(FetchProblem problem, std::string error) {
+    FetchResult result;
+    result.problem = problem;
+    result.error = std::move(error);
+    return result;
 }
 
 std::string ownReason(FetchProblem problem, const FetchOptions& options) {

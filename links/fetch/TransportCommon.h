@@ -33,6 +33,21 @@ bool isWebAddress(std::string_view address);
 // it has no "://", so that a malformed one counts on its own.
 std::string hostOf(std::string_view address);
 
+// The reasons the transports give themselves, in one wording for libcurl and WinINet alike.
+inline constexpr const char* kNotWebAddress = "only http:// and https:// addresses can be fetched";
+inline constexpr const char* kProgressFailed = "the progress report failed";
+inline constexpr const char* kNoRoomForTransfer = "the HTTP client could not take another transfer";
+inline constexpr const char* kNoCookieFiles = "cookie files are not read on Windows";
+// "the HTTP client could not be started: " and why.
+std::string clientNotStarted(std::string_view why);
+// "the HTTP client refused its option <option>: " and why.
+std::string optionRefused(std::string_view option, std::string_view why);
+// A body that ended before the length its server announced.
+std::string closedEarly(std::size_t received, unsigned long long announced);
+
+// A result that failed before any response, with `problem` and `error`.
+FetchResult failure(FetchProblem problem, std::string error);
+
 // The English reason of a stop the transport decided itself (TooLarge, TimeLimit, Cancelled,
 // OutOfMemory); empty for any other problem.
 std::string ownReason(FetchProblem problem, const FetchOptions& options);

@@ -14,16 +14,16 @@
 #include <string_view>
 
 #include "links/base/AsciiText.h"
-#include "links/fetch/TransportCommon.h"
 #include "links/base/UserInfo.h"
+#include "links/fetch/TransportCommon.h"
 
 namespace vantrel {
 namespace {
 
+using curl::Transfer;
 using fetch::kAgent;
 using fetch::kMaxRedirects;
 using fetch::kPieceSize;
-using curl::Transfer;
 
 // A response "begins" when the headers of one that is not followed elsewhere are complete; the
 // headers of redirects and interim (1xx) answers do not count.
@@ -75,9 +75,9 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
     return length;
 }
 
+// Set only when the options have a progress report.
 int onProgress(void* user, curl_off_t announced, curl_off_t received, curl_off_t, curl_off_t) {
     auto& transfer = *static_cast<Transfer*>(user);
-    if (!transfer.options.progress) return 0;
     try {
         transfer.options.progress(static_cast<std::uint64_t>(std::max<curl_off_t>(received, 0)),
                                   static_cast<std::uint64_t>(std::max<curl_off_t>(announced, 0)));
@@ -86,7 +86,7 @@ int onProgress(void* user, curl_off_t announced, curl_off_t received, curl_off_t
         return 1;
     } catch (...) {
         transfer.stoppedBy = FetchProblem::Broken;
-        transfer.result.error = "the progress report failed";
+        transfer.result.error = fetch::kProgressFailed;
         return 1;
     }
     return 0;
@@ -106,7 +106,7 @@ public:
         if (code == CURLE_OK) return;
         const curl_easyoption* known = curl_easy_option_by_id(option);
         const std::string name = known != nullptr ? known->name : std::to_string(option);
-        m_refusal = "the HTTP client refused its option " + name + ": " + curl_easy_strerror(code);
+        m_refusal = fetch::optionRefused(name, curl_easy_strerror(code));
     }
     // Empty while every option was taken.
     const std::string& refusal() const { return m_refusal; }
@@ -156,8 +156,7 @@ FetchProblem problemOf(CURLcode code, CURL* handle) {
 namespace curl {
 
 std::string startFailure() {
-    return std::string("the HTTP client could not be started: ") +
-           curl_easy_strerror(CURLE_FAILED_INIT);
+    return fetch::clientNotStarted(curl_easy_strerror(CURLE_FAILED_INIT));
 }
 
 void initialiseOnce() {
@@ -165,11 +164,12 @@ void initialiseOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-std::string configure(CURL* handle, const std::string& address, Transfer& transfer) {
+std::string configure(CURL* handle, std::string_view address, bool multiplex, Transfer& transfer) {
     const FetchOptions& options = transfer.options;
     CurlOptions curlOptions(handle);
     curlOptions.set(CURLOPT_ERRORBUFFER, transfer.errorText);
-    curlOptions.set(CURLOPT_URL, address.c_str());
+    const std::string url(address);
+    curlOptions.set(CURLOPT_URL, url.c_str());
     curlOptions.set(CURLOPT_USERAGENT,
                     options.userAgent.empty() ? kAgent : options.userAgent.c_str());
     if (!options.referer.empty()) curlOptions.set(CURLOPT_REFERER, options.referer.c_str());
@@ -192,9 +192,17 @@ std::string configure(CURL* handle, const std::string& address, Transfer& transf
     curlOptions.set(CURLOPT_HEADERDATA, &transfer);
     curlOptions.set(CURLOPT_WRITEFUNCTION, &onBody);
     curlOptions.set(CURLOPT_WRITEDATA, &transfer);
-    curlOptions.set(CURLOPT_NOPROGRESS, 0L);
-    curlOptions.set(CURLOPT_XFERINFOFUNCTION, &onProgress);
-    curlOptions.set(CURLOPT_XFERINFODATA, &transfer);
+    if (options.progress) {
+        curlOptions.set(CURLOPT_NOPROGRESS, 0L);
+        curlOptions.set(CURLOPT_XFERINFOFUNCTION, &onProgress);
+        curlOptions.set(CURLOPT_XFERINFODATA, &transfer);
+    }
+    if (multiplex) {
+        // HTTP/2 only where TLS offers it: waiting to learn that of a plain http:// server would
+        // run its transfers one after the other.
+        curlOptions.set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+        if (startsWithAsciiNoCase(address, "https:")) curlOptions.set(CURLOPT_PIPEWAIT, 1L);
+    }
     return curlOptions.refusal();
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
-// One libcurl transfer as the fetch sets it up and reads it back, for the drivers of one page
-// (fetchPage) and of many (fetchPages).
+// One libcurl transfer as the fetch sets it up and reads it back, for the pool that runs them
+// (CurlTransferPool.h).
 
 #include <curl/curl.h>
 
 #include <string>
+#include <string_view>
 
 #include "links/fetch/FetchPage.h"
 
@@ -29,9 +30,10 @@ void initialiseOnce();
 // Why no transfer could be set up, such as a libcurl that could not be loaded.
 std::string startFailure();
 
-// Sets up `handle` to fetch `address` into `transfer`. Returns why libcurl refused an option,
-// empty when it took them all.
-std::string configure(CURL* handle, const std::string& address, Transfer& transfer);
+// Sets up `handle` to fetch `address` into `transfer`; with `multiplex`, to share one HTTP/2
+// connection with other transfers to its server where it can. Returns why libcurl refused an
+// option, empty when it took them all.
+std::string configure(CURL* handle, std::string_view address, bool multiplex, Transfer& transfer);
 
 // Fills `transfer.result` from the handle of a transfer that ended with `code`.
 void finish(CURL* handle, CURLcode code, Transfer& transfer);

@@ -125,14 +125,10 @@ FetchResult failAfterCall(FetchResult& result, const FetchOptions& options, bool
 FetchResult fetchPage(const std::string& address, const FetchOptions& options) {
     FetchResult result;
     if (!fetch::isWebAddress(address)) {
-        result.problem = FetchProblem::NotWebAddress;
-        result.error = "only http:// and https:// addresses can be fetched";
-        return result;
+        return fetch::failure(FetchProblem::NotWebAddress, fetch::kNotWebAddress);
     }
     if (!options.cookieFile.empty()) {
-        result.problem = FetchProblem::Broken;
-        result.error = "cookie files are not read on Windows";
-        return result;
+        return fetch::failure(FetchProblem::Broken, fetch::kNoCookieFiles);
     }
     const auto deadline = fetch::deadlineOf(options);
     const char* agent = options.userAgent.empty() ? fetch::kAgent : options.userAgent.c_str();
@@ -194,14 +190,13 @@ FetchResult fetchPage(const std::string& address, const FetchOptions& options) {
         return fail(result, FetchProblem::OutOfMemory, options);
     } catch (...) {
         result.problem = FetchProblem::Broken;
-        result.error = "the progress report failed";
+        result.error = fetch::kProgressFailed;
         return result;
     }
     // The service ends a body that broke off early like a whole one; the announced length tells.
     if (announced != 0 && announced != result.body.size()) {
         result.problem = FetchProblem::Broken;
-        result.error = "the connection closed after " + std::to_string(result.body.size()) +
-                       " of " + std::to_string(announced) + " bytes";
+        result.error = fetch::closedEarly(result.body.size(), announced);
         return result;
     }
     result.complete = true;

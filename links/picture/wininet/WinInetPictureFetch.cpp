@@ -2,6 +2,8 @@
 // Referer of ours, so no hotlink check is made. Same contract as the libcurl build otherwise.
 #include "links/picture/PictureFetch.h"
 
+#include "links/fetch/TransportCommon.h"
+
 namespace vantrel {
 
 void fetchPictures(const std::vector<std::string>& addresses, const PictureFetchOptions& options,
@@ -10,8 +12,8 @@ void fetchPictures(const std::vector<std::string>& addresses, const PictureFetch
         PictureOutcome outcome;
         outcome.index = i;
         if (options.fetch.stop.stop_requested()) {
-            outcome.fetch.problem = FetchProblem::Cancelled;
-            outcome.fetch.error = "cancelled";
+            outcome.fetch = fetch::failure(
+                FetchProblem::Cancelled, fetch::ownReason(FetchProblem::Cancelled, options.fetch));
         } else {
             FetchOptions fetch = options.fetch;
             fetch.progress = nullptr;
