@@ -69,10 +69,17 @@ private:
         }
         if (path.ends_with("/stall")) {
             connection.stallWhileClientStays();
+            close(host);
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            // Counted as closed before the answer goes: once the client has it, it may open
+            // the next connection before this thread would get the lock again.
+            close(host);
             connection.send(LoopbackHttpServer::response("200 OK", path));
         }
+    }
+
+    void close(std::size_t host) {
         const std::lock_guard lock(m_mutex);
         --m_openOf[host];
         --m_open;
