@@ -86,12 +86,6 @@ public:
     // Messages about a page name it, for runs over several.
     void namePages() { m_namePages = true; }
 
-    // What the page scan is asked for at `address`, finally read from `finalAddress`.
-    PageScanRequest scanRequest(const std::string& address, std::string finalAddress = {}) const {
-        return {m_request.mode,       address,       std::move(finalAddress),
-                m_request.localeName, m_request.raw, m_request.verbose};
-    }
-
     // The listed picture addresses of a page, written as the request asks.
     void writePage(const ScannedPage& page) {
         m_listedAny = true;
@@ -150,9 +144,9 @@ public:
                   << "\n";
             whole = false;
         }
-        return ScannedPage{
-            scanPage(result.body, result.contentType, scanRequest(address, result.finalAddress)),
-            withoutUserInfo(address)};
+        return ScannedPage{scanPage(result.body, result.contentType,
+                                    m_request.scanRequest(address, result.finalAddress)),
+                           withoutUserInfo(address)};
     }
 
 private:
@@ -178,9 +172,9 @@ private:
 };
 
 // The page of --page, read in pieces where it can be, else whole.
-ScannedPage scanPageOfFile(const LinksRequest& request, const Run& run, std::istream& in) {
+ScannedPage scanPageOfFile(const LinksRequest& request, std::istream& in) {
     const std::string& address = request.addresses[0];
-    const PageScanRequest scan = run.scanRequest(address);
+    const PageScanRequest scan = request.scanRequest(address);
     std::optional<PageScan> pieces = scanPageFile(*request.pageFile, scan);
     if (!pieces) pieces = scanPage(InputFile(*request.pageFile, in).bytes(), {}, scan);
     return {std::move(*pieces), withoutUserInfo(address)};
@@ -195,7 +189,7 @@ int listAll(const LinksRequest& request, Run& run, std::istream& in, std::ostrea
         return 0;
     }
     if (request.pageFile) {
-        run.writePage(scanPageOfFile(request, run, in));
+        run.writePage(scanPageOfFile(request, in));
         return 0;
     }
     std::vector<std::string> addresses = request.addresses;

@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "links/charset/PageCharset.h"
 #include "listing/CodeList.h"
@@ -107,6 +108,11 @@ std::optional<MinimumSize> minimumSizeOf(const CommandLine& line) {
 }
 
 }  // namespace
+
+PageScanRequest LinksRequest::scanRequest(const std::string& address,
+                                          std::string finalAddress) const {
+    return {mode, address, std::move(finalAddress), localeName, raw, verbose};
+}
 
 LinksRequest resolveRequest(const CommandLine& line) {
     if (line.pageFile && line.listFile) throw UsageError{"--page and --list exclude each other"};

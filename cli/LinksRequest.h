@@ -31,6 +31,10 @@ struct LinksRequest {
     std::string localeName;  // whose usual set undeclared pages may be in
     bool raw = false, verbose = false, quiet = false, json = false;
     bool failOnHttpError = false, probe = false;
+
+    // What the page scan is asked for on the page at `address`, finally read from
+    // `finalAddress`; the set is looked for in full only when --verbose shows it.
+    PageScanRequest scanRequest(const std::string& address, std::string finalAddress = {}) const;
 };
 
 // Resolves `line`, whose help and version the caller has answered. Throws UsageError with the
