@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
+#include <utility>
 
 #include "links/charset/TextDecoder.h"
 #include "links/page/PagePieces.h"
