@@ -30,9 +30,8 @@
 #include "app/PreviewPage.h"
 #include "app/TMemo.h"
 #include "app/WindowFrame.h"
-#include "links/scan/ImageLinkScan.h"
 #include "links/charset/PageCharset.h"
-#include "links/thorough/ThoroughLinks.h"
+#include "links/page/PageScan.h"
 #include "listing/CodeTemplate.h"
 #include "listing/PixelSizeCode.h"
 #include "ui_TForm1.h"
@@ -65,19 +64,12 @@ vantrel::FetchOutcome fetchAndScan(const std::string& address, const vantrel::Fe
         outcome.result = vantrel::fetchPage(address, options);
         if (outcome.result.opened && outcome.result.problem != vantrel::FetchProblem::Cancelled) {
             const vantrel::FetchResult& page = outcome.result;
-            outcome.charset = vantrel::detectPageCharset(page.contentType, page.body,
-                                                         vantrel::systemLocaleName());
-            const vantrel::Charset& charset = *outcome.charset.charset;
-            // Thorough mode reads the page in its charset and lists ASCII addresses, resolved
-            // against where the page came from, as a browser does.
-            outcome.links =
-                thorough
-                    ? vantrel::shownLinks(
-                          vantrel::scanThoroughImageLinks(
-                              page.finalAddress.empty() ? address : page.finalAddress, page.body,
-                              charset),
-                          vantrel::charsetNamed("UTF-8"))
-                    : vantrel::shownLinks(vantrel::scanImageLinks(address, page.body), charset);
+            const vantrel::PageScan scan = vantrel::scanPage(
+                page.body, page.contentType,
+                {thorough ? vantrel::ScanMode::Thorough : vantrel::ScanMode::Default, address,
+                 page.finalAddress, vantrel::systemLocaleName()});
+            outcome.charset = scan.charset();
+            outcome.links = vantrel::shownLinks(scan.links(), scan.linksCharset());
         }
         outcome.result.body = std::string();
     } catch (const std::bad_alloc&) {

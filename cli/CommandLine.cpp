@@ -2,86 +2,20 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <string_view>
 
 namespace vantrel {
 namespace {
 
-constexpr const char* kUsage =
+constexpr const char* kUsageHead =
     "Usage: vantrel-links [OPTION]... ADDRESS...\n"
     "       vantrel-links -i FILE [OPTION]...\n"
     "       vantrel-links --page FILE [OPTION]... ADDRESS\n"
     "       vantrel-links --list FILE [OPTION]...\n"
-    "Lists the picture addresses of the web pages at each ADDRESS (http or https).\n"
-    "\n"
-    "Input:\n"
-    "  -i, --input-file FILE\n"
-    "                        read page addresses from FILE ('-' for standard input),\n"
-    "                        one a line; blank lines and lines starting with # are\n"
-    "                        skipped\n"
-    "      --page FILE       read the page from FILE ('-' for standard input);\n"
-    "                        ADDRESS is then only the address relative pictures\n"
-    "                        resolve against\n"
-    "      --list FILE       read picture addresses, one per line, from FILE instead\n"
-    "                        of a page\n"
-    "      --thorough        list the pictures a browser would show: srcset, lazy\n"
-    "                        loading, <picture>, linked pictures, og:image, CSS\n"
-    "                        backgrounds, <base href>\n"
-    "\n"
-    "Output:\n"
-    "  -o, --output FILE     write to FILE, replaced only once the run has written\n"
-    "                        it all\n"
-    "      --filter TYPES    keep only pictures of TYPES, a comma list: all, jpg,\n"
-    "                        jpeg, gif, png, bmp or any other extension (webp, avif,\n"
-    "                        svg...)\n"
-    "      --format FORM     write each picture as plain, html, ubb, markdown or\n"
-    "                        bbcode-linked code\n"
-    "      --template TEXT   write each picture as TEXT with {address}, {title},\n"
-    "                        {link}, {n} (the line's number) and {name} (the file\n"
-    "                        name) filled in; {{ and }} for braces\n"
-    "      --title TEXT      title of html and markdown code (default: empty)\n"
-    "      --link TEXT       link around html, ubb and markdown code (default: none)\n"
-    "      --json            one JSON object per picture and line: page, address,\n"
-    "                        position\n"
-    "      --raw             write a page's addresses as the page's bytes, not as\n"
-    "                        UTF-8\n"
-    "\n"
-    "Pictures:\n"
-    "      --probe           fetch each picture and print, tab-separated: HTTP\n"
-    "                        status, type, bytes, WxH, address and, for a picture\n"
-    "                        that shows none, why\n"
-    "      --min-size WxH    fetch the pictures and leave out those smaller than W\n"
-    "                        by H pixels\n"
-    "\n"
-    "Fetching:\n"
-    "  -P, --parallel N      fetch up to N pages at once, at most 2 from one host\n"
-    "                        (default: 4)\n"
-    "  -A, --user-agent TEXT\n"
-    "                        identify as TEXT (default: Internet Explorer 6.0)\n"
-    "  -e, --referer ADDRESS\n"
-    "                        send ADDRESS as the page that led here\n"
-    "  -b, --cookie FILE     send the cookies of FILE, a Netscape cookie file\n"
-    "  -x, --proxy ADDRESS   fetch through the proxy at ADDRESS (default:\n"
-    "                        http_proxy, https_proxy and no_proxy)\n"
-    "  -f, --fail            treat an HTTP status of 400 or more as an error and\n"
-    "                        list nothing of that page\n"
-    "      --connect-timeout SECONDS\n"
-    "                        give up connecting after SECONDS (default: 30)\n"
-    "  -m, --max-time SECONDS\n"
-    "                        give up a fetch after SECONDS, listing what arrived, as\n"
-    "                        a partial page (default: 300; 0 for no limit)\n"
-    "      --max-filesize BYTES\n"
-    "                        stop reading a page after BYTES decoded bytes and list\n"
-    "                        what was read, as a partial page (default: 536870912,\n"
-    "                        512 MiB; 0 for no limit)\n"
-    "\n"
-    "Messages:\n"
-    "  -q, --quiet           report errors only, without the progress line of\n"
-    "                        several pages\n"
-    "  -v, --verbose         report each page's final address, status, character\n"
-    "                        set, size and time on standard error\n"
-    "  -h, --help            show this help\n"
-    "  -V, --version         show the version\n"
+    "Lists the picture addresses of the web pages at each ADDRESS (http or https).\n";
+
+constexpr const char* kUsageTail =
     "\n"
     "With --filter, --format or --template the code lines are printed instead of the\n"
     "addresses. A page's addresses are decoded from its character set (the Content-\n"
@@ -118,42 +52,124 @@ enum LongOnly : int {
 };
 
 // One option: a flag sets a bool, a valued option keeps its text (the last one given wins).
+// --help lists them in this order, under the heading of their group, with their help text.
 struct OptionRow {
+    const char* group;
     const char* name;
     int code;  // the short letter, or a LongOnly code
     bool CommandLine::*flag;
     std::optional<std::string> CommandLine::*value;
+    const char* valueName;  // what --help calls the value; null for a flag
+    const char* help;
 };
 
 constexpr OptionRow kOptions[] = {
-    {"help", 'h', &CommandLine::help, nullptr},
-    {"version", 'V', &CommandLine::version, nullptr},
-    {"verbose", 'v', &CommandLine::verbose, nullptr},
-    {"quiet", 'q', &CommandLine::quiet, nullptr},
-    {"fail", 'f', &CommandLine::failOnHttpError, nullptr},
-    {"raw", kRaw, &CommandLine::raw, nullptr},
-    {"thorough", kThorough, &CommandLine::thorough, nullptr},
-    {"json", kJson, &CommandLine::json, nullptr},
-    {"probe", kProbe, &CommandLine::probe, nullptr},
-    {"min-size", kMinSize, nullptr, &CommandLine::minSize},
-    {"output", 'o', nullptr, &CommandLine::outputFile},
-    {"input-file", 'i', nullptr, &CommandLine::inputFile},
-    {"parallel", 'P', nullptr, &CommandLine::parallel},
-    {"user-agent", 'A', nullptr, &CommandLine::userAgent},
-    {"referer", 'e', nullptr, &CommandLine::referer},
-    {"cookie", 'b', nullptr, &CommandLine::cookieFile},
-    {"proxy", 'x', nullptr, &CommandLine::proxy},
-    {"max-time", 'm', nullptr, &CommandLine::maxTime},
-    {"connect-timeout", kConnectTimeout, nullptr, &CommandLine::connectTimeout},
-    {"max-filesize", kMaxFileSize, nullptr, &CommandLine::maxFileSize},
-    {"page", kPage, nullptr, &CommandLine::pageFile},
-    {"list", kList, nullptr, &CommandLine::listFile},
-    {"filter", kFilter, nullptr, &CommandLine::filter},
-    {"format", kFormat, nullptr, &CommandLine::format},
-    {"template", kTemplate, nullptr, &CommandLine::codeTemplate},
-    {"title", kTitle, nullptr, &CommandLine::title},
-    {"link", kLink, nullptr, &CommandLine::link},
+    {"Input", "input-file", 'i', nullptr, &CommandLine::inputFile, "FILE",
+     "read page addresses from FILE ('-' for standard input), one a line; blank lines and lines "
+     "starting with # are skipped"},
+    {"Input", "page", kPage, nullptr, &CommandLine::pageFile, "FILE",
+     "read the page from FILE ('-' for standard input); ADDRESS is then only the address "
+     "relative pictures resolve against"},
+    {"Input", "list", kList, nullptr, &CommandLine::listFile, "FILE",
+     "read picture addresses, one per line, from FILE instead of a page"},
+    {"Input", "thorough", kThorough, &CommandLine::thorough, nullptr, nullptr,
+     "list the pictures a browser would show: srcset, lazy loading, <picture>, linked pictures, "
+     "og:image, CSS backgrounds, <base href>"},
+    {"Output", "output", 'o', nullptr, &CommandLine::outputFile, "FILE",
+     "write to FILE, replaced only once the run has written it all"},
+    {"Output", "filter", kFilter, nullptr, &CommandLine::filter, "TYPES",
+     "keep only pictures of TYPES, a comma list: all, jpg, jpeg, gif, png, bmp or any other "
+     "extension (webp, avif, svg...)"},
+    {"Output", "format", kFormat, nullptr, &CommandLine::format, "FORM",
+     "write each picture as plain, html, ubb, markdown or bbcode-linked code"},
+    {"Output", "template", kTemplate, nullptr, &CommandLine::codeTemplate, "TEXT",
+     "write each picture as TEXT with {address}, {title}, {link}, {n} (the line's number) and "
+     "{name} (the file name) filled in; {{ and }} for braces"},
+    {"Output", "title", kTitle, nullptr, &CommandLine::title, "TEXT",
+     "title of html and markdown code (default: empty)"},
+    {"Output", "link", kLink, nullptr, &CommandLine::link, "TEXT",
+     "link around html, ubb and markdown code (default: none)"},
+    {"Output", "json", kJson, &CommandLine::json, nullptr, nullptr,
+     "one JSON object per picture and line: page, address, position"},
+    {"Output", "raw", kRaw, &CommandLine::raw, nullptr, nullptr,
+     "write a page's addresses as the page's bytes, not as UTF-8"},
+    {"Pictures", "probe", kProbe, &CommandLine::probe, nullptr, nullptr,
+     "fetch each picture and print, tab-separated: HTTP status, type, bytes, WxH, address and, "
+     "for a picture that shows none, why"},
+    {"Pictures", "min-size", kMinSize, nullptr, &CommandLine::minSize, "WxH",
+     "fetch the pictures and leave out those smaller than W by H pixels"},
+    {"Fetching", "parallel", 'P', nullptr, &CommandLine::parallel, "N",
+     "fetch up to N pages at once, at most 2 from one host (default: 4)"},
+    {"Fetching", "user-agent", 'A', nullptr, &CommandLine::userAgent, "TEXT",
+     "identify as TEXT (default: Internet Explorer 6.0)"},
+    {"Fetching", "referer", 'e', nullptr, &CommandLine::referer, "ADDRESS",
+     "send ADDRESS as the page that led here"},
+    {"Fetching", "cookie", 'b', nullptr, &CommandLine::cookieFile, "FILE",
+     "send the cookies of FILE, a Netscape cookie file"},
+    {"Fetching", "proxy", 'x', nullptr, &CommandLine::proxy, "ADDRESS",
+     "fetch through the proxy at ADDRESS (default: http_proxy, https_proxy and no_proxy)"},
+    {"Fetching", "fail", 'f', &CommandLine::failOnHttpError, nullptr, nullptr,
+     "treat an HTTP status of 400 or more as an error and list nothing of that page"},
+    {"Fetching", "connect-timeout", kConnectTimeout, nullptr, &CommandLine::connectTimeout,
+     "SECONDS", "give up connecting after SECONDS (default: 30)"},
+    {"Fetching", "max-time", 'm', nullptr, &CommandLine::maxTime, "SECONDS",
+     "give up a fetch after SECONDS, listing what arrived, as a partial page (default: 300; 0 "
+     "for no limit)"},
+    {"Fetching", "max-filesize", kMaxFileSize, nullptr, &CommandLine::maxFileSize, "BYTES",
+     "stop reading a page after BYTES decoded bytes and list what was read, as a partial page "
+     "(default: 536870912, 512 MiB; 0 for no limit)"},
+    {"Messages", "quiet", 'q', &CommandLine::quiet, nullptr, nullptr,
+     "report errors only, without the progress line of several pages"},
+    {"Messages", "verbose", 'v', &CommandLine::verbose, nullptr, nullptr,
+     "report each page's final address, status, character set, size and time on standard "
+     "error"},
+    {"Messages", "help", 'h', &CommandLine::help, nullptr, nullptr, "show this help"},
+    {"Messages", "version", 'V', &CommandLine::version, nullptr, nullptr, "show the version"},
 };
+
+// --help's columns: the help text starts at kHelpColumn and no line runs past kHelpWidth.
+constexpr std::size_t kHelpColumn = 24;
+constexpr std::size_t kHelpWidth = 79;
+
+// The option's names and value as --help shows them, then its help text wrapped at word breaks;
+// names too long for their column have the help start on a line of its own.
+std::string usageEntry(const OptionRow& row) {
+    std::string entry = row.code < 256 ? std::string("  -") + static_cast<char>(row.code) + ", "
+                                       : std::string(6, ' ');
+    entry += std::string("--") + row.name;
+    if (row.valueName != nullptr) entry += std::string(" ") + row.valueName;
+    // At least two spaces between the names and their help.
+    entry += entry.size() + 2 > kHelpColumn ? "\n" + std::string(kHelpColumn, ' ')
+                                            : std::string(kHelpColumn - entry.size(), ' ');
+    std::size_t width = kHelpColumn;  // of the line being written
+    for (std::string_view words = row.help; !words.empty();) {
+        const std::string_view word = words.substr(0, words.find(' '));
+        words.remove_prefix(std::min(word.size() + 1, words.size()));
+        if (width > kHelpColumn && width + 1 + word.size() > kHelpWidth) {
+            entry += "\n" + std::string(kHelpColumn, ' ');
+            width = kHelpColumn;
+        }
+        if (width > kHelpColumn) {
+            entry += ' ';
+            ++width;
+        }
+        entry += word;
+        width += word.size();
+    }
+    return entry + "\n";
+}
+
+// The head, each group of options under its heading, and the tail.
+std::string makeUsage() {
+    std::string usage = kUsageHead;
+    std::string_view group;
+    for (const OptionRow& row : kOptions) {
+        if (row.group != group) usage += std::string("\n") + row.group + ":\n";
+        group = row.group;
+        usage += usageEntry(row);
+    }
+    return usage + kUsageTail;
+}
 
 const OptionRow* rowOf(int code) {
     for (const OptionRow& row : kOptions) {
@@ -226,6 +242,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     return line;
 }
 
-const char* usageText() { return kUsage; }
+const std::string& usageText() {
+    static const std::string usage = makeUsage();
+    return usage;
+}
 
 }  // namespace vantrel

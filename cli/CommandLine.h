@@ -29,7 +29,8 @@ struct UsageError {
 // keeps its state in globals.
 CommandLine parseCommandLine(const std::vector<std::string>& args);
 
-// The --help text: every option, with examples.
-const char* usageText();
+// The --help text: every option of the table parseCommandLine reads, under its group, with its
+// value's name and help; then examples.
+const std::string& usageText();
 
 }  // namespace vantrel

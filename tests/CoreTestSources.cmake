@@ -29,6 +29,7 @@ set(vantrel_picture_library vantrel_picture)
 set(vantrel_picture_posix links/picture/PictureHeaderTest.cpp links/picture/PictureFetchTest.cpp)
 
 set(vantrel_page_library vantrel_page)
+set(vantrel_page_portable links/page/PageScanTest.cpp)
 set(vantrel_page_posix links/page/ExtractImageLinksTest.cpp links/page/UserInfoTest.cpp)
 
 set(vantrel_listing_library vantrel_listing)

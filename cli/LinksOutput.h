@@ -1,0 +1,38 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "links/page/PageScan.h"
+#include "listing/FilterList.h"
+
+namespace vantrel {
+
+// Output that did not reach its file: errno of the failed write.
+struct WriteError {
+    int error;
+};
+
+// Throws WriteError once `out` has failed. Called right after each write, while errno still
+// tells why: a full disk must not pass for success.
+void checkWritten(std::ostream& out);
+
+// The writers below flush `out` at their end and throw WriteError when a write fails.
+void writeText(std::string_view text, std::ostream& out);
+
+// Each address of `page` (as PageScan::address gives it) or each of `lines`, on a line of its own.
+void writeLines(const PageScan& page, std::ostream& out);
+void writeLines(const std::vector<std::string>& lines, std::ostream& out);
+
+// One JSON object per line for each address that passes `filter` (all without one): the page
+// address `pageAddress`, the address and the 1-based position of its tag in the page, flagged
+// when a string had bytes that are no UTF-8. For a list of `addresses` the page and the position
+// are null.
+void writeJsonLines(const PageScan& page, std::string_view pageAddress, const FilterList* filter,
+                    std::ostream& out);
+void writeJsonLines(const std::vector<std::string>& addresses, const FilterList* filter,
+                    std::ostream& out);
+
+}  // namespace vantrel

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "links/charset/PageCharset.h"
+#include "links/scan/UniqueLinks.h"
+
+namespace vantrel {
+
+class TextDecoder;
+
+enum class ScanMode {
+    Default,   // the addresses after "src=" in <img> tags, resolved against the page address
+    Thorough,  // the pictures a browser would show (links/thorough/ThoroughLinks.h)
+};
+
+// What a page is scanned for, and where it came from.
+struct PageScanRequest {
+    ScanMode mode = ScanMode::Default;
+    std::string pageAddress;   // as typed; the default scan resolves against it
+    std::string finalAddress;  // where the page was read from after redirects; empty for none
+    std::string localeName;    // whose usual set an undeclared page that is no UTF-8 is read in
+    bool raw = false;          // the addresses as the page's bytes, not as UTF-8
+    // The set is shown to the user, so it must be found even where the addresses do not depend
+    // on it; else an undeclared page whose addresses are all ASCII is taken for UTF-8 unread.
+    bool charsetShown = true;
+};
+
+// A scanned page: its picture addresses and the character set it was read in. Not for use from
+// two threads at once (the decoder keeps state between calls).
+class PageScan {
+public:
+    PageScan(UniqueLinks links, PageCharset charset, const PageScanRequest& request);
+    PageScan(PageScan&&) noexcept;
+    PageScan& operator=(PageScan&&) noexcept;
+    ~PageScan();
+
+    std::size_t size() const { return m_links.size(); }
+    // Address `index` as UTF-8, or for a raw scan as the page's bytes: a view of the scan's own
+    // buffer, or of `scratch`, which it overwrites.
+    std::string_view address(std::size_t index, std::string& scratch) const;
+    // The 1-based position in the page of the tag that named address `index`.
+    std::uint64_t positionOf(std::size_t index) const { return m_links.positionOf(index); }
+    // Every address as address() gives it, each a string of its own.
+    std::vector<std::string> strings() const;
+
+    // The set the page was read in, and where it was found.
+    const PageCharset& charset() const { return m_charset; }
+    // The addresses as scanned, in the set linksCharset() names: the page's own for the default
+    // scan, UTF-8 for the thorough one, whose addresses are ASCII.
+    const UniqueLinks& links() const { return m_links; }
+    const Charset& linksCharset() const;
+
+private:
+    UniqueLinks m_links;
+    PageCharset m_charset;
+    bool m_thorough;
+    std::unique_ptr<TextDecoder> m_decoder;  // none where address() gives the bytes as they are
+};
+
+// The scan that `request` asks for over a page at hand; `contentType` is the HTTP header's value
+// (empty for a saved page). The set is the one detectPageCharset gives, except that UTF-8 stands
+// in for an undeclared set that cannot change the addresses (see PageScanRequest::charsetShown).
+PageScan scanPage(std::string_view page, std::string_view contentType,
+                  const PageScanRequest& request);
+
+// The same scan over the saved page in file `name`, read a few MiB at a time: a huge page is
+// never held whole, and the memory the kernel must clear for it stays a few MiB instead of the
+// page's size. Nullopt where the page is to be read whole and given to scanPage: for the thorough
+// scan, for standard input ("-"), pipes, devices and files that report no size. Throws
+// std::runtime_error naming the file when it cannot be read.
+std::optional<PageScan> scanPageFile(const std::string& name, const PageScanRequest& request);
+
+}  // namespace vantrel

@@ -1,0 +1,265 @@
+#include "links/page/PageScan.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using vantrel::CharsetSource;
+using vantrel::PageScan;
+using vantrel::PageScanRequest;
+using vantrel::ScanMode;
+
+// 图片/风景.jpg in GBK and 圖片/風景.jpg in Big5; the '/' between the words is ASCII in both.
+const std::string kGbkName = "\xCD\xBC\xC6\xAC/\xB7\xE7\xBE\xB0.jpg";
+const std::string kBig5Name = "\xB9\xCF\xA4\xF9/\xAD\xB7\xB4\xBA.jpg";
+const std::string kPage = "https://example.org/dir/page.html";
+
+std::string img(std::string_view name) { return "<img src=\"" + std::string(name) + "\">"; }
+
+std::vector<std::string> positionsOf(const PageScan& scan) {
+    std::vector<std::string> positions;
+    for (std::size_t i = 0; i < scan.size(); ++i)
+        positions.push_back(std::to_string(scan.positionOf(i)));
+    return positions;
+}
+
+// The page written to a file of its own, removed with the object.
+class SavedPage {
+public:
+    explicit SavedPage(std::string_view bytes)
+        : m_path(std::filesystem::temp_directory_path() /
+                 ("vantrel-pagescan-" + std::to_string(++s_count) + ".html")) {
+        std::ofstream(m_path, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    ~SavedPage() { std::filesystem::remove(m_path); }
+    SavedPage(const SavedPage&) = delete;
+    SavedPage& operator=(const SavedPage&) = delete;
+    std::string name() const { return m_path.string(); }
+
+private:
+    static inline int s_count = 0;
+    std::filesystem::path m_path;
+};
+
+struct Case {
+    std::string what, page, contentType;
+    PageScanRequest request;
+    std::vector<std::string> want;  // as address() gives them
+    std::string_view charset;
+    CharsetSource source;
+};
+
+PageScanRequest request(ScanMode mode = ScanMode::Default, std::string locale = "en_US.UTF-8",
+                        bool raw = false, bool charsetShown = true, std::string finalAddress = {}) {
+    return {mode, kPage, std::move(finalAddress), std::move(locale), raw, charsetShown};
+}
+
+const std::vector<Case>& cases() {
+    static const std::vector<Case> all = {
+        {"header",
+         img(kGbkName),
+         "text/html; charset=GBK",
+         request(),
+         {"https://example.org/dir/图片/风景.jpg"},
+         "GBK",
+         CharsetSource::ContentType},
+        {"header over meta",
+         "<meta charset=big5>" + img(kGbkName),
+         "text/html; charset=gbk",
+         request(),
+         {"https://example.org/dir/图片/风景.jpg"},
+         "GBK",
+         CharsetSource::ContentType},
+        {"byte order mark over header",
+         "\xEF\xBB\xBF" + img("pics/\xE5\x9B\xBE.png"),
+         "text/html; charset=big5",
+         request(),
+         {"https://example.org/dir/pics/图.png"},
+         "UTF-8",
+         CharsetSource::ByteOrderMark},
+        {"meta",
+         "<meta charset=\"big5\">" + img(kBig5Name),
+         "",
+         request(),
+         {"https://example.org/dir/圖片/風景.jpg"},
+         "Big5",
+         CharsetSource::Meta},
+        {"undeclared UTF-8",
+         img("pics/\xE5\x9B\xBE.png"),
+         "text/html",
+         request(),
+         {"https://example.org/dir/pics/图.png"},
+         "UTF-8",
+         CharsetSource::Utf8Bytes},
+        {"locale of mainland China",
+         img(kGbkName),
+         "",
+         request(ScanMode::Default, "zh_CN.UTF-8"),
+         {"https://example.org/dir/图片/风景.jpg"},
+         "gb18030",
+         CharsetSource::Locale},
+        {"locale of Taiwan",
+         img(kBig5Name),
+         "",
+         request(ScanMode::Default, "zh_TW.UTF-8"),
+         {"https://example.org/dir/圖片/風景.jpg"},
+         "Big5",
+         CharsetSource::Locale},
+        {"other locales",
+         img(kGbkName),
+         "",
+         request(),
+         {"https://example.org/dir/Í¼Æ¬/·ç¾°.jpg"},
+         "windows-1252",
+         CharsetSource::Locale},
+        // Declared wrongly: only the bytes that are no UTF-8 are replaced.
+        {"wrong declaration",
+         img(kGbkName),
+         "text/html; charset=utf-8",
+         request(),
+         {"https://example.org/dir/ͼƬ/\xEF\xBF\xBD羰.jpg"},
+         "UTF-8",
+         CharsetSource::ContentType},
+        {"raw keeps the page's bytes",
+         img(kGbkName),
+         "text/html; charset=GBK",
+         request(ScanMode::Default, "en_US.UTF-8", true),
+         {"https://example.org/dir/" + kGbkName},
+         "GBK",
+         CharsetSource::ContentType},
+        // ASCII addresses read alike in every set a page falls back on: the set is looked for
+        // only when it is shown.
+        {"ASCII addresses, set shown",
+         "<p>\xFF</p>" + img("pics/a.jpg"),
+         "",
+         request(ScanMode::Default, "zh_CN.UTF-8"),
+         {"https://example.org/dir/pics/a.jpg"},
+         "gb18030",
+         CharsetSource::Locale},
+        {"ASCII addresses, set not shown",
+         "<p>\xFF</p>" + img("pics/a.jpg"),
+         "",
+         request(ScanMode::Default, "zh_CN.UTF-8", false, false),
+         {"https://example.org/dir/pics/a.jpg"},
+         "UTF-8",
+         CharsetSource::Utf8Bytes},
+        {"not shown, but not ASCII",
+         img(kGbkName),
+         "",
+         request(ScanMode::Default, "zh_CN.UTF-8", false, false),
+         {"https://example.org/dir/图片/风景.jpg"},
+         "gb18030",
+         CharsetSource::Locale},
+        // The default scan resolves against the address as typed, the thorough one against
+        // where the page was finally read from.
+        {"default scan ignores redirects",
+         img("pics/a.jpg"),
+         "",
+         request(ScanMode::Default, "en_US.UTF-8", false, true, "https://cdn.example.net/b/p"),
+         {"https://example.org/dir/pics/a.jpg"},
+         "UTF-8",
+         CharsetSource::Utf8Bytes},
+        {"thorough after a redirect",
+         img("pics/a.jpg") + "<a href=\"../big.png\">x</a>",
+         "",
+         request(ScanMode::Thorough, "en_US.UTF-8", false, true, "https://cdn.example.net/b/p"),
+         {"https://cdn.example.net/b/pics/a.jpg", "https://cdn.example.net/big.png"},
+         "UTF-8",
+         CharsetSource::Utf8Bytes},
+        {"thorough without a redirect",
+         img("pics/a.jpg"),
+         "",
+         request(ScanMode::Thorough),
+         {"https://example.org/dir/pics/a.jpg"},
+         "UTF-8",
+         CharsetSource::Utf8Bytes},
+        // Thorough mode reads the page in its set, even when the set is not shown, and writes
+        // what it read as UTF-8, percent-encoded.
+        {"thorough in the page's set",
+         img("pics/a.jpg?q=" + kGbkName),
+         "text/html; charset=gbk",
+         request(ScanMode::Thorough, "en_US.UTF-8", false, false),
+         {"https://example.org/dir/pics/a.jpg?q=%E5%9B%BE%E7%89%87/%E9%A3%8E%E6%99%AF.jpg"},
+         "GBK",
+         CharsetSource::ContentType},
+    };
+    return all;
+}
+
+TEST(PageScan, AddressesInTheSetThePageIsReadIn) {
+    for (const Case& c : cases()) {
+        const PageScan scan = vantrel::scanPage(c.page, c.contentType, c.request);
+        EXPECT_EQ(scan.strings(), c.want) << c.what;
+        EXPECT_EQ(scan.charset().charset->name, c.charset) << c.what;
+        EXPECT_EQ(scan.charset().source, c.source) << c.what;
+    }
+}
+
+TEST(PageScan, LinksAreTheScannedBytesInTheirCharset) {
+    const PageScan page =
+        vantrel::scanPage(img(kGbkName), "text/html; charset=GBK", request(ScanMode::Default));
+    ASSERT_EQ(page.size(), 1U);
+    EXPECT_EQ(page.links()[0], "https://example.org/dir/" + kGbkName);
+    EXPECT_EQ(page.linksCharset().name, "GBK");
+    const PageScan thorough =
+        vantrel::scanPage(img(kGbkName), "text/html; charset=GBK", request(ScanMode::Thorough));
+    EXPECT_EQ(thorough.linksCharset().name, "UTF-8");
+}
+
+// A saved page read piece by piece gives what the whole page gives, and no Content-Type.
+TEST(PageScan, SavedPageInPiecesAsWhole) {
+    for (const Case& c : cases()) {
+        if (!c.contentType.empty() || c.request.mode == ScanMode::Thorough) continue;
+        const SavedPage file(c.page);
+        const auto pieces = vantrel::scanPageFile(file.name(), c.request);
+        ASSERT_TRUE(pieces) << c.what;
+        const PageScan whole = vantrel::scanPage(c.page, {}, c.request);
+        EXPECT_EQ(pieces->strings(), whole.strings()) << c.what;
+        EXPECT_EQ(positionsOf(*pieces), positionsOf(whole)) << c.what;
+        EXPECT_EQ(pieces->charset().charset, whole.charset().charset) << c.what;
+        EXPECT_EQ(pieces->charset().source, whole.charset().source) << c.what;
+    }
+}
+
+// Pages of several pieces: tags and UTF-8 characters across the cuts, and a byte that is no
+// UTF-8 only far past the first piece, which the set of an undeclared page depends on.
+TEST(PageScan, LargeSavedPageInPiecesAsWhole) {
+    std::string utf8Page;
+    for (int i = 0; utf8Page.size() < (std::size_t{13} << 20); ++i)
+        utf8Page +=
+            "<p>\xE5\x9B\xBE</p>" + img("pics/\xE5\x9B\xBE" + std::to_string(i % 5000) + ".jpg");
+    const std::string pages[] = {utf8Page, utf8Page + "\xCD" + img("pics/\xCD\xBC.png"),
+                                 "<meta charset=gbk>" + utf8Page};
+    for (const std::string& page : pages) {
+        const SavedPage file(page);
+        const PageScanRequest asked = request(ScanMode::Default, "zh_CN.UTF-8");
+        const auto pieces = vantrel::scanPageFile(file.name(), asked);
+        ASSERT_TRUE(pieces);
+        const PageScan whole = vantrel::scanPage(page, {}, asked);
+        EXPECT_GE(whole.size(), 5000U);
+        EXPECT_EQ(pieces->strings(), whole.strings());
+        EXPECT_EQ(positionsOf(*pieces), positionsOf(whole));
+        EXPECT_EQ(pieces->charset().charset->name, whole.charset().charset->name);
+        EXPECT_EQ(pieces->charset().source, whole.charset().source);
+    }
+}
+
+// Pages the thorough scan needs whole, and files of no known size, are left to scanPage.
+TEST(PageScan, SavedPagesToBeReadWhole) {
+    const SavedPage page(img("pics/a.jpg"));
+    const SavedPage empty("");
+    EXPECT_FALSE(vantrel::scanPageFile(page.name(), request(ScanMode::Thorough)));
+    EXPECT_FALSE(vantrel::scanPageFile("-", request()));
+    EXPECT_FALSE(vantrel::scanPageFile(empty.name(), request()));
+    EXPECT_FALSE(vantrel::scanPageFile(std::filesystem::temp_directory_path().string(), request()));
+    EXPECT_FALSE(vantrel::scanPageFile(page.name() + ".missing", request()));
+}
+
+}  // namespace
