@@ -49,8 +49,8 @@ public:
 
     // The next start tag, or end tag that closes no SVG or MathML element, into `tag` (its
     // values and text overwritten, its storage reused); false at the page's end. Defined below
-    // and always inlined: it runs once per tag, and a call each time would cost a sixth of the
-    // scan; what is rare runs out of line.
+    // and always inlined: it runs once per tag, and as a call it cost thorough mode 5% more
+    // instructions on a page of small tags. What is rare runs out of line.
     [[gnu::always_inline]] bool next(Tag& tag);
 
     // An attribute value as text: character references decoded, the page's character set read.

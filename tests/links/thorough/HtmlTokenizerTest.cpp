@@ -36,7 +36,10 @@ std::string tokens(std::string_view page) {
             out += '=';
             out += tag.values[a];
         }
-        if (!tag.text.empty()) out += "{" + std::string(tag.text) + "}";
+        if (tag.text.empty()) continue;
+        out += '{';
+        out += tag.text;
+        out += '}';
     }
     return out;
 }
