@@ -40,7 +40,8 @@ public:
     }
     // The entries that `name` may equal ignoring ASCII case.
     const std::vector<Entry>* candidates(std::string_view name) const {
-        const int letter = lowerAscii(name[0]) - 'a';
+        // | 0x20 folds the letters; the range check drops every other byte.
+        const int letter = (name[0] | 0x20) - 'a';
         if (letter < 0 || letter >= 26 || name.size() > kLongestName) return nullptr;
         return &m_groups[letter][name.size()];
     }
