@@ -16,10 +16,14 @@ set(vantrel_scan_portable links/scan/ImageLinkScanTest.cpp links/scan/UniqueLink
                           links/scan/CorpusTest.cpp)
 
 set(vantrel_charset_library vantrel_charset)
-set(vantrel_charset_portable links/charset/PageCharsetTest.cpp)
+set(vantrel_charset_portable links/charset/CharsetTest.cpp links/charset/PageCharsetTest.cpp
+                             links/charset/TextDecoderTest.cpp)
 
 set(vantrel_thorough_library vantrel_thorough)
-set(vantrel_thorough_portable links/thorough/ThoroughLinksTest.cpp)
+set(vantrel_thorough_portable links/thorough/ThoroughLinksTest.cpp
+                              links/thorough/HtmlTokenizerTest.cpp links/thorough/WebAddressTest.cpp
+                              links/thorough/SrcsetTest.cpp links/thorough/CssUrlsTest.cpp
+                              links/thorough/CharacterReferencesTest.cpp)
 
 set(vantrel_fetch_library vantrel_fetch)
 set(vantrel_fetch_posix links/fetch/DownloadPageTest.cpp links/fetch/FetchLimitsTest.cpp

@@ -38,7 +38,7 @@ const NamedReference* findNamed(std::string_view name) {
 
 int hexValue(char c) {
     if (isAsciiDigit(c)) return c - '0';
-    return (c | 0x20) - 'a' + 10;
+    return lowerAscii(c) - 'a' + 10;
 }
 
 // Decodes the reference after the "&" at `value[at]`; returns the index just after it, or `at`
@@ -47,7 +47,7 @@ std::size_t decodeReference(std::string_view value, std::size_t at, std::string&
     std::size_t i = at + 1;
     if (i < value.size() && value[i] == '#') {
         ++i;
-        const bool hex = i < value.size() && (value[i] == 'x' || value[i] == 'X');
+        const bool hex = i < value.size() && lowerAscii(value[i]) == 'x';
         if (hex) ++i;
         const std::size_t digits = i;
         std::uint32_t number = 0;

@@ -2,16 +2,14 @@
 
 #include <cstdint>
 
+#include "links/base/AsciiText.h"
 #include "links/thorough/CharacterReferences.h"
 
 namespace vantrel {
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
-bool isHex(char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
 bool isNameByte(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '_' || static_cast<std::uint8_t>(c) >= 0x80;
+    return isAsciiAlphanumeric(c) || c == '-' || c == '_' || static_cast<std::uint8_t>(c) >= 0x80;
 }
 
 class CssScanner {
@@ -120,7 +118,7 @@ private:
 
     void skipSpaceAndComments() {
         while (!atEnd()) {
-            if (isSpace(peek())) {
+            if (isAsciiWhite(peek())) {
                 ++m_at;
             } else if (m_css.substr(m_at, 2) == "/*") {
                 const std::size_t end = m_css.find("*/", m_at + 2);
@@ -142,13 +140,14 @@ private:
             appendUtf8(0xFFFD, out);
             return;
         }
-        if (isHex(peek())) {
+        if (isAsciiHexDigit(peek())) {
             char32_t cp = 0;
-            for (int n = 0; n < 6 && !atEnd() && isHex(peek()); ++n, ++m_at) {
+            for (int n = 0; n < 6 && !atEnd() && isAsciiHexDigit(peek()); ++n, ++m_at) {
                 const char h = peek();
-                cp = cp * 16 + static_cast<char32_t>(h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10);
+                cp = cp * 16 +
+                     static_cast<char32_t>(isAsciiDigit(h) ? h - '0' : lowerAscii(h) - 'a' + 10);
             }
-            if (!atEnd() && isSpace(peek())) {
+            if (!atEnd() && isAsciiWhite(peek())) {
                 if (peek() == '\r' && m_at + 1 < m_css.size() && m_css[m_at + 1] == '\n') ++m_at;
                 ++m_at;
             }
@@ -165,8 +164,7 @@ private:
         const std::size_t start = m_at;
         while (!atEnd()) {
             if (isNameByte(peek())) {
-                const char c = peek();
-                name.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c);
+                name.push_back(lowerAscii(peek()));
                 ++m_at;
             } else if (validEscapeAt(m_at)) {
                 ++m_at;
@@ -175,7 +173,7 @@ private:
                 break;
             }
         }
-        return m_at > start && !(name.size() >= 1 && name[0] >= '0' && name[0] <= '9');
+        return m_at > start && !(!name.empty() && isAsciiDigit(name[0]));
     }
 
     // A quoted string from its opening quote; false for a string broken by a line break.
@@ -210,15 +208,15 @@ private:
 
     // After "url(" with no quote following: the unquoted address; false for a bad one.
     bool readUnquotedUrl(std::string& out) {
-        while (!atEnd() && isSpace(peek())) ++m_at;
+        while (!atEnd() && isAsciiWhite(peek())) ++m_at;
         while (!atEnd()) {
             const char c = peek();
             if (c == ')') {
                 ++m_at;
                 return true;
             }
-            if (isSpace(c)) {
-                while (!atEnd() && isSpace(peek())) ++m_at;
+            if (isAsciiWhite(c)) {
+                while (!atEnd() && isAsciiWhite(peek())) ++m_at;
                 if (atEnd() || peek() == ')') {
                     if (!atEnd()) ++m_at;
                     return true;
@@ -290,7 +288,7 @@ private:
     // After "url(": a quoted or unquoted address, the closing ")" consumed.
     void url(std::vector<std::string>* urls) {
         std::size_t look = m_at;
-        while (look < m_css.size() && isSpace(m_css[look])) ++look;
+        while (look < m_css.size() && isAsciiWhite(m_css[look])) ++look;
         if (look < m_css.size() && (m_css[look] == '"' || m_css[look] == '\'')) {
             // url("...") is a function whose argument is a string.
             m_at = look;

@@ -8,8 +8,6 @@
 namespace vantrel {
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
-
 bool isNonNegativeInteger(std::string_view text) {
     if (text.empty()) return false;
     for (const char c : text) {
@@ -34,7 +32,7 @@ bool isFloatingPointNumber(std::string_view text) {
     } else if (!whole) {
         return false;
     }
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    if (i < text.size() && lowerAscii(text[i]) == 'e') {
         ++i;
         if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
         if (!digits()) return false;
@@ -82,10 +80,10 @@ void parseSrcset(std::string_view srcset, std::vector<SrcsetCandidate>& candidat
     std::size_t at = 0;
     std::vector<std::string_view> descriptors;
     while (true) {
-        while (at < srcset.size() && (isSpace(srcset[at]) || srcset[at] == ',')) ++at;
+        while (at < srcset.size() && (isAsciiWhite(srcset[at]) || srcset[at] == ',')) ++at;
         if (at >= srcset.size()) return;
         const std::size_t urlStart = at;
-        while (at < srcset.size() && !isSpace(srcset[at])) ++at;
+        while (at < srcset.size() && !isAsciiWhite(srcset[at])) ++at;
         SrcsetCandidate candidate;
         candidate.url = srcset.substr(urlStart, at - urlStart);
         descriptors.clear();
@@ -93,7 +91,7 @@ void parseSrcset(std::string_view srcset, std::vector<SrcsetCandidate>& candidat
             while (candidate.url.ends_with(',')) candidate.url.remove_suffix(1);
         } else {
             // The descriptor tokenizer: commas inside parentheses belong to the descriptor.
-            while (at < srcset.size() && isSpace(srcset[at])) ++at;
+            while (at < srcset.size() && isAsciiWhite(srcset[at])) ++at;
             std::size_t start = at;
             bool inParens = false;
             for (;; ++at) {
@@ -104,9 +102,9 @@ void parseSrcset(std::string_view srcset, std::vector<SrcsetCandidate>& candidat
                 const char c = srcset[at];
                 if (inParens) {
                     if (c == ')') inParens = false;
-                } else if (isSpace(c)) {
+                } else if (isAsciiWhite(c)) {
                     if (at > start) descriptors.push_back(srcset.substr(start, at - start));
-                    while (at + 1 < srcset.size() && isSpace(srcset[at + 1])) ++at;
+                    while (at + 1 < srcset.size() && isAsciiWhite(srcset[at + 1])) ++at;
                     start = at + 1;
                 } else if (c == ',') {
                     if (at > start) descriptors.push_back(srcset.substr(start, at - start));

@@ -162,7 +162,7 @@ std::string percentDecoded(std::string_view text) {
         return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
     };
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() + 0 && hex(text[i + 1]) >= 0 &&
+        if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 &&
             hex(text[i + 2]) >= 0) {
             bytes.push_back(static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2])));
             i += 2;
@@ -291,7 +291,7 @@ bool domainToAscii(std::string_view domain, std::string& ascii) {
 bool parseIpv4Number(std::string_view part, std::uint64_t& value) {
     if (part.empty()) return false;
     int radix = 10;
-    if (part.size() >= 2 && part[0] == '0' && (part[1] == 'x' || part[1] == 'X')) {
+    if (part.size() >= 2 && part[0] == '0' && lowerAscii(part[1]) == 'x') {
         part.remove_prefix(2);
         radix = 16;
     } else if (part.size() >= 2 && part[0] == '0') {
@@ -351,9 +351,7 @@ bool Parse::appendHost(std::string_view host) {
     if (host.starts_with('[')) {
         if (host.size() < 3 || !host.ends_with(']')) return false;
         for (const char c : host.substr(1, host.size() - 2)) {
-            if (!(isAsciiDigit(c) || (lowerAscii(c) >= 'a' && lowerAscii(c) <= 'f') || c == ':' ||
-                  c == '.'))
-                return false;
+            if (!(isAsciiHexDigit(c) || c == ':' || c == '.')) return false;
         }
         for (const char c : host) out.href.push_back(lowerAscii(c));
         return true;

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "links/charset/Charset.h"
-#include "links/scan/ImageLinkScan.h"
 #include "links/charset/PageCharset.h"
 #include "links/charset/TextDecoder.h"
+#include "links/scan/ImageLinkScan.h"
 
 namespace {
 

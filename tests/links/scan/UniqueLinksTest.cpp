@@ -124,4 +124,14 @@ TEST(UniqueLinks, OwnEntriesAndMovedFromLists) {
     EXPECT_EQ(taken.positionOf(0), 7u);
 }
 
+// Thorough mode's list: addresses equal only byte for byte are duplicates.
+TEST(UniqueLinks, ExactComparisonKeepsCaseVariants) {
+    vantrel::UniqueLinks links(vantrel::UniqueLinks::Comparison::Exact);
+    for (const char* address : {"http://h/a.jpg", "http://h/A.jpg", "http://h/a.jpg"}) {
+        links.addSoon(address);
+    }
+    links.flush();
+    EXPECT_EQ(links.toStrings(), (std::vector<std::string>{"http://h/a.jpg", "http://h/A.jpg"}));
+}
+
 }  // namespace
