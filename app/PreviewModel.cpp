@@ -75,7 +75,10 @@ QStringList PreviewModel::dropUnticked() {
             continue;
         }
         if (entry.hiddenAsSmall) --m_hidden;
-        entry = Entry{.address = std::move(entry.address), .dropped = true};
+        Entry dropped;
+        dropped.address = std::move(entry.address);
+        dropped.dropped = true;
+        entry = std::move(dropped);
         changed = true;
     }
     if (changed) emit dataChanged(index(0), index(entryCount() - 1));
