@@ -41,8 +41,8 @@ QStyleOptionButton tickOption(const QRect& rect, const QModelIndex& index, const
                               QStyle::State state) {
     QStyleOptionButton option;
     if (view) option.initFrom(view);
-    option.state = state & (QStyle::State_Enabled | QStyle::State_Active |
-                            QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange);
+    option.state = state & (QStyle::State_Enabled | QStyle::State_Active | QStyle::State_HasFocus |
+                            QStyle::State_KeyboardFocusChange);
     option.state |= index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked
                         ? QStyle::State_On
                         : QStyle::State_Off;
@@ -65,9 +65,10 @@ PreviewDelegate::Parts PreviewDelegate::partsOf(const QRect& tile, const QModelI
     QStyleOptionButton tick = tickOption({}, index, view, QStyle::State_Enabled);
     const QSize label =
         style->itemTextRect(metrics, QRect(), Qt::TextShowMnemonic, false, tick.text).size();
-    const int tickHeight = style->sizeFromContents(QStyle::CT_CheckBox, &tick, label, surface).height();
-    parts.tick = QRect(content.left(), parts.thumbnail.bottom() + 1 + kSpacing, content.width(),
-                       tickHeight);
+    const int tickHeight =
+        style->sizeFromContents(QStyle::CT_CheckBox, &tick, label, surface).height();
+    parts.tick =
+        QRect(content.left(), parts.thumbnail.bottom() + 1 + kSpacing, content.width(), tickHeight);
     tick.rect = parts.tick;
     parts.tickClick = style->subElementRect(QStyle::SE_CheckBoxClickRect, &tick, surface);
     const int infoHeight =
@@ -110,10 +111,9 @@ void PreviewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     if (!thumbnail.isNull()) {
         style->drawItemPixmap(painter, parts.thumbnail, Qt::AlignCenter, thumbnail);
     } else {
-        style->drawItemText(painter, parts.thumbnail, Qt::AlignCenter | Qt::TextExpandTabs,
-                            option.palette, enabled,
-                            index.data(PreviewModel::PlaceholderRole).toString(),
-                            QPalette::WindowText);
+        style->drawItemText(
+            painter, parts.thumbnail, Qt::AlignCenter | Qt::TextExpandTabs, option.palette, enabled,
+            index.data(PreviewModel::PlaceholderRole).toString(), QPalette::WindowText);
     }
     painter->restore();
 
@@ -124,10 +124,10 @@ void PreviewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     warning.setColor(QPalette::WindowText, kWarning);
     painter->save();
     painter->setClipRect(parts.info);
-    style->drawItemText(
-        painter, parts.info, kLabelAlignment | Qt::TextWordWrap,
-        index.data(PreviewModel::FailedRole).toBool() ? warning : option.palette, enabled,
-        index.data(PreviewModel::InfoRole).toString(), QPalette::WindowText);
+    style->drawItemText(painter, parts.info, kLabelAlignment | Qt::TextWordWrap,
+                        index.data(PreviewModel::FailedRole).toBool() ? warning : option.palette,
+                        enabled, index.data(PreviewModel::InfoRole).toString(),
+                        QPalette::WindowText);
     painter->restore();
 
     if (index.data(PreviewModel::HotlinkRole).toBool()) {
@@ -151,9 +151,9 @@ bool PreviewDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
         case QEvent::MouseButtonRelease: {
             // As a check box turns: pressed and released on it.
             const auto* mouse = static_cast<QMouseEvent*>(event);
-            const bool onTick =
-                mouse->button() == Qt::LeftButton &&
-                partsOf(option.rect, index, option.widget).tickClick.contains(mouse->position().toPoint());
+            const bool onTick = mouse->button() == Qt::LeftButton &&
+                                partsOf(option.rect, index, option.widget)
+                                    .tickClick.contains(mouse->position().toPoint());
             if (event->type() != QEvent::MouseButtonRelease) {
                 m_pressed = onTick ? QPersistentModelIndex(index) : QPersistentModelIndex();
                 return onTick;

@@ -47,9 +47,9 @@ void PreviewModel::showResult(const PreviewResult& result) {
 }
 
 bool PreviewModel::judgeSize(Entry& entry) {
-    const bool small = m_minimum && entry.header.sized() &&
-                       (entry.header.width < m_minimum->first ||
-                        entry.header.height < m_minimum->second);
+    const bool small =
+        m_minimum && entry.header.sized() &&
+        (entry.header.width < m_minimum->first || entry.header.height < m_minimum->second);
     if (entry.dropped || small == entry.hiddenAsSmall) return false;
     entry.hiddenAsSmall = small;
     entry.ticked = !small;

@@ -239,11 +239,11 @@ QString PreviewPage::reasonOf(const PictureOutcome& outcome) {
 }
 
 void PreviewPage::applyMinimumSize() {
-    m_model->setMinimumSize(m_minimumOn->isChecked()
-                                ? std::optional(std::pair{
-                                      static_cast<std::uint32_t>(m_minimumWidth->value()),
+    m_model->setMinimumSize(
+        m_minimumOn->isChecked()
+            ? std::optional(std::pair{static_cast<std::uint32_t>(m_minimumWidth->value()),
                                       static_cast<std::uint32_t>(m_minimumHeight->value())})
-                                : std::nullopt);
+            : std::nullopt);
     showCount();
 }
 

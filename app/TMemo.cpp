@@ -30,6 +30,7 @@ namespace {
 
 using vantrel::bytesFromText;
 using vantrel::joinedText;
+using vantrel::joinedUtf8;
 using vantrel::textFromBytes;
 using vantrel::TextLines;
 
@@ -189,7 +190,7 @@ QString TMemo::text() const {
 }
 
 QByteArray TMemo::utf8Text() const {
-    return m_holding ? vantrel::joinedUtf8(m_lines, "\r\n") : text().toUtf8();
+    return m_holding ? joinedUtf8(m_lines, "\r\n") : text().toUtf8();
 }
 
 void TMemo::copyToClipboard(QByteArray utf8) {
@@ -222,8 +223,9 @@ void TMemo::startRelease() {
     m_releasing = true;
     viewport()->setCursor(Qt::BusyCursor);
     m_builder.start(std::move(text), font(), document()->documentMargin(),
-                    [this, generation = m_generation](
-                        const std::shared_ptr<QTextDocument>& built) { adopt(built, generation); });
+                    [this, generation = m_generation](const std::shared_ptr<QTextDocument>& built) {
+                        adopt(built, generation);
+                    });
 }
 
 void TMemo::releaseNow() {
@@ -456,7 +458,7 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::SelectAll)) return selectAll();
     if (event->matches(QKeySequence::Copy)) {
         // As the text edit copies a selection: LF between lines, no-break spaces as blanks.
-        if (m_allSelected) copyToClipboard(vantrel::joinedUtf8(m_lines, "\n").replace("\xC2\xA0", " "));
+        if (m_allSelected) copyToClipboard(joinedUtf8(m_lines, "\n").replace("\xC2\xA0", " "));
         return;
     }
     // Any key that moves the caret or edits needs the document; a modifier alone, or a key

@@ -110,5 +110,6 @@ private:
         std::unique_ptr<QEvent> event;
     };
     std::vector<Waiting> m_waiting;  // input that came while the document was being made
-    vantrel::DocumentBuilder m_builder{*this};  // last, so gone first: its thread ends first
+    // Last, so that it goes first: its thread ends before anything it could reach.
+    vantrel::DocumentBuilder m_builder{*this};
 };

@@ -228,8 +228,7 @@ TEST_F(Preview, NewPreviewNewFetchAndClosingCancelTheTransfers) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_server.slowClients() == 2; }, 20000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_server.requests() == 6; }, 20000));
     // Esc stops them, once the quick one is in; the tiles say so.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return info(tiles()[2]) == "329 B · image/png"; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return info(tiles()[2]) == "329 B · image/png"; }, 20000));
     QTest::keyClick(m_form.get(), Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_server.slowClients() == 0; }, 20000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page()->loading(); }, 20000));
