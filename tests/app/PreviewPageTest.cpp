@@ -199,6 +199,14 @@ TEST_F(Preview, MinimumSizeUnticksAndHidesSmallPictures) {
     for (const QModelIndex& tile : tiles()) shown << sizeText(tile);
     // 40 × 30 is one row too low, 21 × 13 too narrow; the failed one has no size to judge.
     EXPECT_EQ(shown, (QStringList{"64 × 48", "300 × 200", "? × ?"}));
+    EXPECT_EQ(control<QLabel>("PreviewStatus")->text(), "已载入 5 / 5, 隐藏 2");
+    // Shown again, they are ticked again; hidden, they are dropped with the unticked.
+    control<QCheckBox>("CheckBox_MinSize")->setChecked(false);
+    ASSERT_EQ(tiles().size(), 5);
+    for (const QModelIndex& tile : tiles())
+        EXPECT_TRUE(ticked(tile)) << sizeText(tile).toStdString();
+    EXPECT_EQ(control<QLabel>("PreviewStatus")->text(), "已载入 5 / 5");
+    control<QCheckBox>("CheckBox_MinSize")->setChecked(true);
     QTest::mouseClick(control<QPushButton>("PreviewApply"), Qt::LeftButton);
     EXPECT_EQ(linesOf(*sourceList()).size(), 3);
     control<QCheckBox>("CheckBox_MinSize")->setChecked(false);
