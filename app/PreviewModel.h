@@ -60,12 +60,14 @@ public:
     // Hides, and unticks, the pictures known to be narrower or lower than `minimum`; those that
     // come back are ticked again. nullopt hides none.
     void setMinimumSize(std::optional<std::pair<std::uint32_t, std::uint32_t>> minimum);
-    // Drops the entries shown and unticked; returns the addresses of the others, in order.
+    // Drops every unticked entry, those hidden as small with them; returns the addresses of the
+    // others, in order.
     QStringList dropUnticked();
 
-    int entryCount() const { return static_cast<int>(m_entries.size()); }  // dropped too
+    // Dropped entries count here, as the preview counts what it set out to load.
+    int entryCount() const { return static_cast<int>(m_entries.size()); }
     int arrivedCount() const { return m_arrived; }
-    int hiddenCount() const { return m_hidden; }
+    int hiddenCount() const { return m_hidden; }  // hidden as small, not dropped
     // The pixel size of the picture at `address`, once it is known, unless its entry is dropped.
     std::optional<std::pair<std::uint32_t, std::uint32_t>> pictureSize(
         const QString& address) const;
