@@ -8,13 +8,6 @@ QString textFromBytes(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-QStringList textsFromBytes(const TextLines& lines) {
-    QStringList texts;
-    texts.reserve(static_cast<qsizetype>(lines.size()));
-    for (const std::string_view line : lines) texts.append(textFromBytes(line));
-    return texts;
-}
-
 std::string bytesFromText(const QString& text) { return text.toStdString(); }
 
 std::vector<std::string> bytesFromTexts(const QStringList& lines) {

@@ -17,7 +17,6 @@ namespace vantrel {
 // what the core hands back (addresses decoded from their page, code lines built from UTF-8) is
 // UTF-8 too; a byte that is not, which only a bug could send, shows as U+FFFD.
 QString textFromBytes(std::string_view utf8);
-QStringList textsFromBytes(const TextLines& lines);
 
 // The UTF-8 bytes of `text`.
 std::string bytesFromText(const QString& text);

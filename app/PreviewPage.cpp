@@ -7,17 +7,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSpinBox>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <memory>
 #include <new>
-#include <utility>
+#include <string>
+#include <vector>
 
 #include "app/ByteText.h"
+#include "app/PreviewDelegate.h"
+#include "app/PreviewList.h"
+#include "app/PreviewModel.h"
 #include "app/TMemo.h"
 #include "links/picture/PictureFetch.h"
 #include "links/picture/PictureProblem.h"
@@ -25,17 +27,8 @@
 namespace vantrel {
 namespace {
 
-constexpr QSize kThumbnailSize(120, 90);
-constexpr QSize kTileSize(128, 172);
-constexpr std::size_t kTilesPerTurn = 24;
-constexpr int kColumns = 4;
-constexpr int kGap = 6;
-
-// Tiles are placed by hand: a layout would place every tile again for each one added.
-QPoint tilePlace(int place) {
-    return {kGap + place % kColumns * (kTileSize.width() + kGap),
-            kGap + place / kColumns * (kTileSize.height() + kGap)};
-}
+constexpr QSize kThumbnailSize = PreviewDelegate::kThumbnailSize;
+constexpr int kGap = 6;  // around the tiles
 
 // Decoded at a size that fits the tile: a reader that can scale while decoding (JPEG) never
 // builds the whole picture.
@@ -53,12 +46,6 @@ QImage thumbnailOf(const std::string& body) {
         (image.width() > kThumbnailSize.width() || image.height() > kThumbnailSize.height()))
         image = image.scaled(kThumbnailSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image;
-}
-
-QString byteSize(std::uint64_t bytes) {
-    if (bytes < 1024) return QStringLiteral("%1 B").arg(bytes);
-    if (bytes < 1024 * 1024) return QStringLiteral("%1 KB").arg(bytes / 1024.0, 0, 'f', 1);
-    return QStringLiteral("%1 MB").arg(bytes / (1024.0 * 1024.0), 0, 'f', 1);
 }
 
 }  // namespace
@@ -109,17 +96,26 @@ PreviewPage::PreviewPage(TMemo& sourceList, std::function<void()> rebuildCodeLis
     filter->addWidget(m_status);
     filter->addWidget(m_apply);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("PreviewScroll"));
-    scroll->setWidgetResizable(true);
-    m_tileArea = new QWidget(scroll);
-    scroll->setWidget(m_tileArea);
+    m_model = new PreviewModel(this);
+    m_shown = new ShownPreviews(this);
+    m_shown->setSourceModel(m_model);
+    m_tiles = new PreviewList(this);
+    m_tiles->setObjectName(QStringLiteral("PreviewList"));
+    m_tiles->setViewMode(QListView::IconMode);
+    m_tiles->setMovement(QListView::Static);
+    m_tiles->setResizeMode(QListView::Adjust);
+    m_tiles->setUniformItemSizes(true);
+    m_tiles->setSpacing(kGap);
+    m_tiles->setSelectionMode(QAbstractItemView::NoSelection);
+    m_tiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tiles->setItemDelegate(new PreviewDelegate(m_tiles));
+    m_tiles->setModel(m_shown);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addLayout(top);
     layout->addLayout(filter);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(m_tiles, 1);
 
     connect(m_refresh, &QPushButton::clicked, this, &PreviewPage::startPreview);
     connect(m_apply, &QPushButton::clicked, this, &PreviewPage::applyTicks);
@@ -145,67 +141,6 @@ void PreviewPage::stopThread() {
     if (m_thread.joinable()) m_thread.join();
 }
 
-void PreviewPage::clearTiles() {
-    for (Tile& tile : m_tiles) delete tile.frame;
-    m_tiles.clear();
-    setPlacedCount(0);
-    m_made = 0;
-    m_arrived = 0;
-}
-
-void PreviewPage::makeTile(Tile& tile) {
-    const QString& address = tile.address;
-    tile.frame = new QFrame(m_tileArea);
-    tile.frame->setObjectName(QStringLiteral("PreviewTile"));
-    tile.frame->setProperty("address", address);
-    static_cast<QFrame*>(tile.frame)->setFrameShape(QFrame::StyledPanel);
-    // A fixed size keeps what changes inside a tile from laying out all the others again.
-    tile.frame->setFixedSize(kTileSize);
-    tile.frame->setToolTip(address);
-    auto* column = new QVBoxLayout(tile.frame);
-    column->setContentsMargins(3, 3, 3, 3);
-    column->setSpacing(2);
-    tile.thumbnail = new QLabel(tr("载入中..."), tile.frame);
-    tile.thumbnail->setObjectName(QStringLiteral("PreviewThumbnail"));
-    tile.thumbnail->setFixedSize(kThumbnailSize);
-    tile.thumbnail->setAlignment(Qt::AlignCenter);
-    tile.tick = new QCheckBox(QStringLiteral("? × ?"), tile.frame);
-    tile.tick->setObjectName(QStringLiteral("PreviewTick"));
-    tile.tick->setChecked(true);
-    tile.tick->setAccessibleName(address);
-    tile.info = new QLabel(tile.frame);
-    tile.info->setObjectName(QStringLiteral("PreviewInfo"));
-    tile.info->setWordWrap(true);
-    tile.mark = new QLabel(tr("防盗链"), tile.frame);
-    tile.mark->setObjectName(QStringLiteral("PreviewHotlink"));
-    tile.mark->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0); font-weight: bold;"));
-    tile.mark->setToolTip(
-        tr("以论坛网址为 Referer 请求时, 服务器拒绝或送出别的内容: 贴到论坛上将无法显示"));
-    tile.mark->hide();
-    for (QWidget* part :
-         std::initializer_list<QWidget*>{tile.thumbnail, tile.tick, tile.info, tile.mark})
-        column->addWidget(part);
-    column->addStretch(1);
-    tile.frame->move(tilePlace(m_placed));
-    tile.frame->show();
-    setPlacedCount(m_placed + 1);
-    if (tile.early) {
-        const PreviewResult result = *std::exchange(tile.early, std::nullopt);
-        showResult(result);
-    }
-}
-
-void PreviewPage::makeSomeTiles(unsigned generation) {
-    if (generation != m_generation) return;
-    const std::size_t end = std::min(m_tiles.size(), m_made + kTilesPerTurn);
-    for (; m_made < end; ++m_made) makeTile(m_tiles[m_made]);
-    if (m_made < m_tiles.size()) {
-        QTimer::singleShot(0, this, [this, generation] { makeSomeTiles(generation); });
-    } else {
-        finishIfDone();
-    }
-}
-
 void PreviewPage::finishIfDone() {
     if (loading()) return;
     showCount();
@@ -215,16 +150,17 @@ void PreviewPage::finishIfDone() {
 void PreviewPage::startPreview() {
     stopThread();
     ++m_generation;
-    clearTiles();
     m_current = true;
     m_failed = false;
     std::vector<std::string> addresses;
+    QStringList shown;
     for (const std::string_view line : m_sourceList.lines()) {
         QString address = textFromBytes(line);
         if (address.trimmed().isEmpty()) continue;  // no address, no tile
-        m_tiles.emplace_back().address = std::move(address);
+        shown << std::move(address);
         addresses.emplace_back(line);
     }
+    m_model->setAddresses(std::move(shown));
     if (addresses.empty()) {
         m_status->setText(tr("来源列表中没有图片地址"));
         emit previewFinished();
@@ -232,7 +168,6 @@ void PreviewPage::startPreview() {
     }
     m_loading = true;
     showCount();
-    makeSomeTiles(m_generation);
     PictureFetchOptions options;
     options.fetch = m_fetchOptions;
     options.fetch.maxBytes = std::min(m_fetchOptions.maxBytes, kPictureMaxBytes);
@@ -258,7 +193,9 @@ void PreviewPage::startPreview() {
                 QMetaObject::invokeMethod(
                     this,
                     [this, generation, result] {
-                        if (generation == m_generation) showResult(*result);
+                        if (generation != m_generation) return;
+                        m_model->showResult(*result);
+                        showCount();
                     },
                     Qt::QueuedConnection);
             });
@@ -301,82 +238,18 @@ QString PreviewPage::reasonOf(const PictureOutcome& outcome) {
     return tr("无法读取: %1").arg(textFromBytes(fetch.error));
 }
 
-void PreviewPage::showResult(const PreviewResult& result) {
-    if (result.index < 0 || result.index >= static_cast<int>(m_tiles.size())) return;
-    Tile& tile = m_tiles[static_cast<std::size_t>(result.index)];
-    if (tile.dropped) return;
-    if (!tile.arrived) ++m_arrived;
-    tile.arrived = true;
-    tile.header = result.header;
-    if (tile.frame == nullptr) {
-        tile.early = result;
-        return showCount();
-    }
-    if (!result.thumbnail.isNull()) {
-        tile.thumbnail->setPixmap(QPixmap::fromImage(result.thumbnail));
-    } else {
-        tile.thumbnail->setText(result.problem.isEmpty() ? tr("无法显示") : QString());
-    }
-    tile.tick->setText(
-        result.header.sized()
-            ? QStringLiteral("%1 × %2").arg(result.header.width).arg(result.header.height)
-            : QStringLiteral("? × ?"));
-    QString type = result.contentType.section(QLatin1Char(';'), 0, 0).trimmed();
-    if (type.isEmpty()) type = textFromBytes(pictureTypeName(result.header.type));
-    if (result.problem.isEmpty()) {
-        tile.info->setText(byteSize(result.bytes) + QStringLiteral(" · ") + type);
-        tile.info->setStyleSheet(QString());
-    } else {
-        tile.info->setText(result.problem);
-        tile.info->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0);"));
-    }
-    tile.mark->setVisible(result.hotlinkProtected.value_or(false));
-    applyMinimumSize();
+void PreviewPage::applyMinimumSize() {
+    m_model->setMinimumSize(
+        m_minimumOn->isChecked()
+            ? std::optional(std::pair{static_cast<std::uint32_t>(m_minimumWidth->value()),
+                                      static_cast<std::uint32_t>(m_minimumHeight->value())})
+            : std::nullopt);
     showCount();
 }
 
-void PreviewPage::applyMinimumSize() {
-    const bool on = m_minimumOn->isChecked();
-    const auto width = static_cast<std::uint32_t>(m_minimumWidth->value());
-    const auto height = static_cast<std::uint32_t>(m_minimumHeight->value());
-    bool changed = false;
-    for (Tile& tile : m_tiles) {
-        if (tile.frame == nullptr || tile.dropped) continue;
-        const bool small =
-            on && tile.header.sized() && (tile.header.width < width || tile.header.height < height);
-        if (small == tile.hiddenAsSmall) continue;
-        tile.hiddenAsSmall = small;
-        tile.tick->setChecked(!small);
-        changed = true;
-    }
-    if (changed) relayout();
-}
-
-// The shown tiles close up, in list order.
-void PreviewPage::relayout() {
-    int place = 0;
-    for (Tile& tile : m_tiles) {
-        if (tile.frame == nullptr || tile.dropped) continue;
-        tile.frame->setVisible(!tile.hiddenAsSmall);
-        if (!tile.hiddenAsSmall) tile.frame->move(tilePlace(place++));
-    }
-    setPlacedCount(place);
-}
-
-// The tile area grows with its rows, for the scroll bar.
-void PreviewPage::setPlacedCount(int count) {
-    m_placed = count;
-    const int rows = (count + kColumns - 1) / kColumns;
-    m_tileArea->setMinimumSize(kGap + kColumns * (kTileSize.width() + kGap),
-                               tilePlace(rows * kColumns).y());
-}
-
 void PreviewPage::showCount() {
-    const int hidden =
-        static_cast<int>(std::count_if(m_tiles.begin(), m_tiles.end(), [](const Tile& t) {
-            return !t.dropped && t.hiddenAsSmall;
-        }));
-    QString text = tr("已载入 %1 / %2").arg(m_arrived).arg(m_tiles.size());
+    const int hidden = m_model->hiddenCount();
+    QString text = tr("已载入 %1 / %2").arg(m_model->arrivedCount()).arg(m_model->entryCount());
     if (hidden > 0) text += tr(", 隐藏 %1").arg(hidden);
     if (m_failed) text += tr(", 内存不足");
     m_status->setText(text);
@@ -386,21 +259,11 @@ void PreviewPage::cancelPreview() { stopThread(); }
 
 void PreviewPage::applyTicks() {
     if (!m_current) return;
-    QStringList kept;
-    for (Tile& tile : m_tiles) {
-        if (tile.dropped) continue;
-        if (tile.frame == nullptr || tile.tick->isChecked()) {  // a tile not made yet is ticked
-            kept << tile.address;
-        } else {
-            delete tile.frame;  // its picture, if still coming, is dropped
-            tile.frame = nullptr;
-            tile.dropped = true;
-        }
-    }
+    // A picture still coming for a dropped entry is dropped too.
+    const QStringList kept = m_model->dropUnticked();
     m_rewriting = true;
     m_sourceList.setLines(bytesFromTexts(kept));
     m_rewriting = false;
-    relayout();
     m_rebuildCodeList();
     showCount();
 }
@@ -409,7 +272,7 @@ void PreviewPage::sourceEdited() {
     if (m_rewriting || !m_current) return;
     stopThread();
     ++m_generation;
-    clearTiles();
+    m_model->setAddresses({});
     m_loading = false;
     m_failed = false;
     m_current = false;
@@ -419,11 +282,7 @@ void PreviewPage::sourceEdited() {
 
 std::optional<std::pair<std::uint32_t, std::uint32_t>> PreviewPage::pictureSize(
     const QString& address) const {
-    for (const Tile& tile : m_tiles) {
-        if (!tile.dropped && tile.header.sized() && tile.address == address)
-            return std::pair{tile.header.width, tile.header.height};
-    }
-    return std::nullopt;
+    return m_model->pictureSize(address);
 }
 
 }  // namespace vantrel

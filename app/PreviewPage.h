@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -8,10 +7,9 @@
 #include <functional>
 #include <optional>
 #include <thread>
-#include <vector>
+#include <utility>
 
 #include "links/fetch/FetchPage.h"
-#include "links/picture/PictureHeader.h"
 
 class QCheckBox;
 class QLabel;
@@ -23,22 +21,16 @@ class TMemo;
 namespace vantrel {
 
 struct PictureOutcome;
-
-// What the page learnt of one picture, made on the fetching thread.
-struct PreviewResult {
-    int index = 0;  // the tile's
-    PictureHeader header;
-    std::uint64_t bytes = 0;
-    QString contentType;  // as the server sent it
-    QString problem;      // why it shows no picture, in the window's language; empty if it does
-    std::optional<bool> hotlinkProtected;
-    QImage thumbnail;  // decoded and scaled off the GUI thread; null when none could be made
-};
+class PreviewList;
+class PreviewModel;
+class ShownPreviews;
 
 // The picture view of the source list: a tile per address, in list order, with its thumbnail,
-// W × H, file size and type, a tick and, on failure, the reason. The source list is the one
-// truth: the tiles are made from it, any edit of it outdates them (they go, and come back on
-// the next look), and applying the ticks rewrites it. Pictures are fetched on a thread of its own
+// W × H, file size and type, a tick and, on failure, the reason; the tiles are the entries of a
+// PreviewModel, drawn in a list view by a PreviewDelegate, so that a list of any length makes
+// no widget per address. The source list is the one truth: the tiles are made from it, any edit
+// of it outdates them (they go, and come back on the next look), and applying the ticks
+// rewrites it. Pictures are fetched on a thread of its own
 // and shown as they arrive; a new preview, an edit of the list or the page's end cancels the
 // transfers and waits for that thread, so nothing is left running.
 class PreviewPage : public QWidget {
@@ -51,8 +43,8 @@ public:
     ~PreviewPage() override;
 
     void setFetchOptions(const FetchOptions& options) { m_fetchOptions = options; }
-    // Until every picture has its outcome and every tile is made.
-    bool loading() const { return m_loading || m_made < m_tiles.size(); }
+    // Until every picture has its outcome.
+    bool loading() const { return m_loading; }
     // Whether the tiles show the source list as it now stands.
     bool current() const { return m_current; }
     // The pixel size of the picture at `address`, once the page has read it.
@@ -71,28 +63,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    struct Tile {
-        QString address;
-        QWidget* frame = nullptr;
-        QLabel* thumbnail = nullptr;
-        QCheckBox* tick = nullptr;
-        QLabel* info = nullptr;
-        QLabel* mark = nullptr;
-        PictureHeader header;
-        std::optional<PreviewResult> early;  // arrived before its tile was made
-        bool arrived = false;
-        bool hiddenAsSmall = false;
-        bool dropped = false;  // unticked when the ticks were applied
-    };
-
-    void clearTiles();
-    void makeTile(Tile& tile);
-    void makeSomeTiles(unsigned generation);
     void finishIfDone();
-    void showResult(const PreviewResult& result);
     void applyMinimumSize();
-    void relayout();
-    void setPlacedCount(int count);
     void sourceEdited();
     void stopThread();
     void showCount();
@@ -109,12 +81,10 @@ private:
     QSpinBox* m_minimumWidth = nullptr;
     QSpinBox* m_minimumHeight = nullptr;
     QLabel* m_status = nullptr;
-    QWidget* m_tileArea = nullptr;
-    int m_placed = 0;  // tiles shown in the tile area
-    std::vector<Tile> m_tiles;
-    std::size_t m_made = 0;  // tiles are made a few at a time, so the window keeps answering
-    bool m_failed = false;   // the fetch ran out of memory
-    int m_arrived = 0;
+    PreviewModel* m_model = nullptr;
+    ShownPreviews* m_shown = nullptr;
+    PreviewList* m_tiles = nullptr;
+    bool m_failed = false;  // the fetch ran out of memory
     bool m_loading = false;
     bool m_current = false;
     bool m_rewriting = false;   // the page itself is writing the source list

@@ -4,11 +4,9 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
@@ -162,9 +160,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TFo
     setUpFields();
     applySettings();
     placeNotes();
-    auto* frameWatch = new FrameWatch(this);
-    connect(frameWatch, &FrameWatch::frameChanged, this, &TForm1::placeAgainOnceFramed,
-            Qt::QueuedConnection);
+    new vantrel::DesktopPlacement(this);
     m_ui->Label2->installEventFilter(this);
     for (QGroupBox* group : {m_ui->GroupBox2, m_ui->GroupBox3}) updateTabStops(group);
     wireRadioButtons();
@@ -262,55 +258,6 @@ void TForm1::updateTabStops(QGroupBox* group) {
 }
 
 void TForm1::FormCreate() { setWindowTitle(windowTitle() + m_ui->Edit_SoftVer->text()); }
-
-void TForm1::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (m_placement) return;
-    placeOnDesktop();
-}
-
-// Centred over the whole desktop, all monitors together, its origin not added. The client area
-// is placed, not the frame, so that where it lands does not hang on how the window manager
-// reads a frame position.
-void TForm1::placeOnDesktop() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr) return;
-    const QRect desktop = screen->virtualGeometry();
-    const QMargins frame = windowFrame(*this);
-    const QSize outer = size().grownBy(frame);
-    const QPoint place(std::max(0, (desktop.width() - outer.width()) / 2),
-                       std::max(0, (desktop.height() - outer.height()) / 2));
-    const QPoint client = place + QPoint(frame.left(), frame.top());
-    setGeometry(QRect(client, size()));
-    m_placement = Placement{client, frame};
-}
-
-// A window manager frames the window only after it is shown, and the frame changes the outer
-// size the placement used: placed with the frame unknown, the window is placed again once the
-// frame is known, unless it has been moved in the meantime.
-void TForm1::placeAgainOnceFramed() {
-    if (m_placement && isVisible() && geometry().topLeft() == m_placement->client &&
-        windowFrame(*this) != m_placement->frame) {
-        placeOnDesktop();
-    }
-}
-
-bool TForm1::event(QEvent* event) {
-    const bool handled = QWidget::event(event);
-    switch (event->type()) {
-        case QEvent::Move:
-        case QEvent::Resize:
-        case QEvent::WindowActivate:
-        case QEvent::Paint:  // the first paint after the window manager has framed the window
-            // Until a frame is known; later changes of it come through the frame watch, so a
-            // repaint does not ask the window system each time.
-            if (m_placement && m_placement->frame.isNull()) placeAgainOnceFramed();
-            break;
-        default:
-            break;
-    }
-    return handled;
-}
 
 // The site label acts on a click: the left button pressed and released on it, once for a double
 // click too.

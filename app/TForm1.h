@@ -66,16 +66,12 @@ public slots:
     void cancelFetch();  // Esc and the status bar's cancel button
 
 protected:
-    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void fillPages();
     void setUpFields();
     void applySettings();
-    void placeOnDesktop();
-    void placeAgainOnceFramed();
     void placeNotes();
     void wireRadioButtons();
     void listWithFilter(const ImageFilter& filter);
@@ -98,11 +94,6 @@ private:
     QLabel* m_charsetPanel = nullptr;
     vantrel::PreviewPage* m_preview = nullptr;  // the third page, owned by the page control
     FirstLineValidator m_firstLine;
-    struct Placement {
-        QPoint client;   // where the placement put the client area
-        QMargins frame;  // the window manager's frame it reckoned with
-    };
-    std::optional<Placement> m_placement;  // once shown
     bool m_labelPressed = false;
     vantrel::FetchOptions m_fetchOptions;
     bool m_fetching = false;

@@ -11,7 +11,6 @@
 #include <QPlainTextDocumentLayout>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -25,13 +24,13 @@
 #include <utility>
 
 #include "app/ByteText.h"
-#include "links/base/LargeBufferAllocator.h"
-#include "links/charset/TextDecoder.h"
+#include "app/JoinedDocument.h"
 
 namespace {
 
-using vantrel::adviseHugePages;
 using vantrel::bytesFromText;
+using vantrel::joinedText;
+using vantrel::joinedUtf8;
 using vantrel::textFromBytes;
 using vantrel::TextLines;
 
@@ -67,51 +66,6 @@ bool breaksElsewhere(std::string_view line) {
     return false;
 }
 
-// A decoder of UTF-8 that keeps a leading U+FEFF as text, as the document and lines() keep a
-// line's own.
-QStringDecoder textDecoder() {
-    return QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
-                                                    QStringDecoder::Flag::ConvertInitialBom);
-}
-
-// Each line decoded as textFromBytes() decodes it and followed by `lineBreak`, in one string:
-// a list's text is some tens of megabytes, made without a copy of it as UTF-8 first.
-QString joined(const TextLines& lines, QStringView lineBreak) {
-    const std::size_t size = lines.bytes().size() + lines.size() * lineBreak.size();
-    // A UTF-8 byte never makes more than one UTF-16 unit.
-    QString text(static_cast<qsizetype>(size), Qt::Uninitialized);
-    adviseHugePages(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
-    QStringDecoder decoder = textDecoder();
-    QChar* const start = text.data();
-    QChar* out = start;
-    for (const std::string_view line : lines) {
-        out = decoder.appendToBuffer(
-            out, QByteArrayView(line.data(), static_cast<qsizetype>(line.size())));
-        out = std::copy(lineBreak.begin(), lineBreak.end(), out);
-    }
-    text.truncate(out - start);
-    return text;
-}
-
-// The lines as UTF-8, each followed by `lineBreak`; lines that are not UTF-8 (no fetched list
-// has them) as their text marks them.
-QByteArray joinedUtf8(const TextLines& lines, std::string_view lineBreak) {
-    if (!vantrel::isValidUtf8(lines.bytes())) {
-        return joined(lines, QString::fromLatin1(lineBreak.data(),
-                                                 static_cast<qsizetype>(lineBreak.size())))
-            .toUtf8();
-    }
-    const std::size_t size = lines.bytes().size() + lines.size() * lineBreak.size();
-    QByteArray text(static_cast<qsizetype>(size), Qt::Uninitialized);
-    adviseHugePages(text.data(), size);
-    char* out = text.data();
-    for (const std::string_view line : lines) {
-        out = std::copy(line.begin(), line.end(), out);
-        out = std::copy(lineBreak.begin(), lineBreak.end(), out);
-    }
-    return text;
-}
-
 // Lays out a held line as the document lays out a block of the same text.
 void layOut(QTextLayout& layout, const QTextDocument& document) {
     const qreal margin = document.documentMargin();
@@ -145,10 +99,6 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
     watchDocument();
 }
 
-TMemo::~TMemo() {
-    if (m_builder.joinable()) m_builder.join();
-}
-
 void TMemo::setLines(TextLines utf8Lines) {
     // A document still being made for the lines replaced is dropped, and the input waiting for it.
     ++m_generation;
@@ -177,7 +127,7 @@ void TMemo::setLines(TextLines utf8Lines) {
     {
         // Told once, below, with the memo already as it stays.
         const QSignalBlocker quiet(this);
-        putInDocument(m_holding ? QString() : joined(m_lines, u"\n"));
+        putInDocument(m_holding ? QString() : joinedText(m_lines, u"\n"));
     }
     if (m_holding) {
         m_top = 0;
@@ -220,7 +170,7 @@ std::size_t TMemo::lineCount() const {
 }
 
 QString TMemo::text() const {
-    if (m_holding) return joined(m_lines, u"\r\n");
+    if (m_holding) return joinedText(m_lines, u"\r\n");
     // The raw text has a paragraph separator between blocks and nowhere else, since inserting
     // one starts a new block: one copy of the text, not a string per block.
     const QString raw = document()->toRawText();
@@ -247,7 +197,7 @@ void TMemo::copyToClipboard(QByteArray utf8) {
     // Qt reads a U+FEFF at the start of UTF-8 plain text as a byte order mark and drops it;
     // such a text goes on as text.
     if (utf8.startsWith("\xEF\xBB\xBF")) {
-        QGuiApplication::clipboard()->setText(textDecoder().decode(utf8));
+        QGuiApplication::clipboard()->setText(vantrel::utf8Decoder().decode(utf8));
         return;
     }
     auto* data = new QMimeData;
@@ -269,39 +219,18 @@ void TMemo::selectAll() {
 // started it and any that follows waits, and goes on in order once the document is in place.
 void TMemo::startRelease() {
     if (!m_holding || m_releasing) return;
-    QString text = joined(m_lines, u"\n");       // first: should it fail, nothing waits
-    if (m_builder.joinable()) m_builder.join();  // one whose lines were replaced meanwhile
+    QString text = joinedText(m_lines, u"\n");  // first: should it fail, nothing waits
     m_releasing = true;
     viewport()->setCursor(Qt::BusyCursor);
-    m_builder = std::jthread([this, text = std::move(text), font = font(),
-                              margin = document()->documentMargin(), generation = m_generation,
-                              gui = thread()] {
-        // The memo adopts it, or the last owner deletes it wherever it then is.
-        std::shared_ptr<QTextDocument> built;
-        try {
-            built.reset(new QTextDocument, [](QTextDocument* document) {
-                if (document->parent() == nullptr) delete document;
-            });
-            built->setDocumentLayout(new QPlainTextDocumentLayout(built.get()));
-            built->setDefaultFont(font);
-            built->setDocumentMargin(margin);
-            built->setUndoRedoEnabled(false);
-            built->setPlainText(text);
-            built->setUndoRedoEnabled(true);
-            built->moveToThread(gui);
-        } catch (const std::bad_alloc&) {
-            built.reset();  // the lines stay held
-        }
-        QMetaObject::invokeMethod(
-            this, [this, built, generation] { adopt(built, generation); }, Qt::QueuedConnection);
-    });
+    m_builder.start(std::move(text), font(), document()->documentMargin(),
+                    [this, generation = m_generation](const std::shared_ptr<QTextDocument>& built) {
+                        adopt(built, generation);
+                    });
 }
 
 void TMemo::releaseNow() {
     startRelease();
-    if (!m_releasing) return;
-    m_builder.join();
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    if (m_releasing) m_builder.finish();
 }
 
 // Puts the document in place of the held lines, where the view, the selection and the caret

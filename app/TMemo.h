@@ -7,10 +7,9 @@
 
 #include <cstddef>
 #include <memory>
-#include <string>
-#include <thread>
 #include <vector>
 
+#include "app/JoinedDocument.h"
 #include "app/TextLines.h"
 
 class QTextDocument;
@@ -38,7 +37,6 @@ public:
     static constexpr std::size_t kHeldFrom = 1000;
 
     explicit TMemo(QWidget* parent = nullptr);
-    ~TMemo() override;
 
     // Replaces the memo's text with `utf8Lines`, each followed by a line break, its own caret at
     // the start, with nothing to undo.
@@ -112,5 +110,6 @@ private:
         std::unique_ptr<QEvent> event;
     };
     std::vector<Waiting> m_waiting;  // input that came while the document was being made
-    std::jthread m_builder;
+    // Last, so that it goes first: its thread ends before anything it could reach.
+    vantrel::DocumentBuilder m_builder{*this};
 };

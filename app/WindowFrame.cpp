@@ -1,9 +1,12 @@
 #include "app/WindowFrame.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -11,6 +14,7 @@
 #include <xcb/xcb.h>
 #endif
 
+namespace vantrel {
 namespace {
 
 QMargins qtFrame(const QWidget& window) {
@@ -101,3 +105,56 @@ bool FrameWatch::nativeEventFilter(const QByteArray& eventType, void* message, q
 #endif
     return false;
 }
+
+DesktopPlacement::DesktopPlacement(QWidget* window) : QObject(window), m_window(window) {
+    auto* frameWatch = new FrameWatch(window);
+    connect(frameWatch, &FrameWatch::frameChanged, this, &DesktopPlacement::placeAgainOnceFramed,
+            Qt::QueuedConnection);
+    window->installEventFilter(this);
+}
+
+bool DesktopPlacement::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_window) return false;
+    switch (event->type()) {
+        case QEvent::Show:
+            if (!m_placement) place();
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowActivate:
+        case QEvent::Paint:  // the first paint after the window manager has framed the window
+            // Until a frame is known; later changes of it come through the frame watch, so a
+            // repaint does not ask the window system each time.
+            if (m_placement && m_placement->frame.isNull()) placeAgainOnceFramed();
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+void DesktopPlacement::place() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    const QRect desktop = screen->virtualGeometry();
+    const QMargins frame = windowFrame(*m_window);
+    const QSize outer = m_window->size().grownBy(frame);
+    // Its origin not added: the desktop's size alone decides.
+    const QPoint place(std::max(0, (desktop.width() - outer.width()) / 2),
+                       std::max(0, (desktop.height() - outer.height()) / 2));
+    const QPoint client = place + QPoint(frame.left(), frame.top());
+    m_window->setGeometry(QRect(client, m_window->size()));
+    m_placement = Placement{client, frame};
+}
+
+// A window manager frames the window only after it is shown, and the frame changes the outer
+// size the placement used.
+void DesktopPlacement::placeAgainOnceFramed() {
+    if (m_placement && m_window->isVisible() &&
+        m_window->geometry().topLeft() == m_placement->client &&
+        windowFrame(*m_window) != m_placement->frame) {
+        place();
+    }
+}
+
+}  // namespace vantrel

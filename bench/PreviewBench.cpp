@@ -1,6 +1,7 @@
 // 500 pictures from a loopback server, fetched by the core alone and then shown by the preview
 // page: pictures per second, and the longest gap of a 10 ms timer on the GUI thread while they
-// load (how long the window could not answer).
+// load (how long the window could not answer). Then a list of 60,000 addresses, its fetch
+// stopped at once: how long the page takes to show them and to take every outcome.
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -16,15 +17,16 @@
 #include <string>
 #include <vector>
 
-#include "app/TMemo.h"
 #include "app/PreviewPage.h"
 #include "app/TForm1.h"
+#include "app/TMemo.h"
 #include "links/picture/PictureFetch.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 namespace {
 
 constexpr int kPictures = 500;
+constexpr int kLongList = 60000;
 
 // A JPEG of the given size with something to compress in it.
 std::string jpegOf(int width, int height) {
@@ -107,5 +109,27 @@ int main(int argc, char** argv) {
         "preview (fetch, decode, tiles): %.2f s, %.0f pictures/s, longest GUI timer gap "
         "%lld ms (10 ms timer)\n",
         viewSeconds, kPictures / viewSeconds, static_cast<long long>(longestGap));
+
+    auto* pages = window.findChild<QTabWidget*>("PageControl1");
+    pages->setCurrentIndex(0);
+    window.findChild<TMemo*>("Memo_ImgUrlList")
+        ->setLines(std::vector<std::string>(kLongList, addresses.front()));
+    finished = false;
+    longestGap = last = 0;
+    clock.restart();
+    ticker.start();
+    pages->setCurrentWidget(preview);
+    const qint64 shownMs = clock.elapsed();
+    preview->cancelPreview();
+    const qint64 stoppedMs = clock.elapsed();
+    if (!QTest::qWaitFor([&] { return finished; }, 600000)) {
+        std::printf("the long preview did not finish\n");
+        return 1;
+    }
+    std::printf(
+        "%d addresses, stopped at once: shown in %lld ms, stopped at %lld ms, every outcome in "
+        "%.2f s, longest GUI timer gap %lld ms\n",
+        kLongList, static_cast<long long>(shownMs), static_cast<long long>(stoppedMs),
+        clock.nsecsElapsed() / 1e9, static_cast<long long>(longestGap));
     return 0;
 }

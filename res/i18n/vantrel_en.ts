@@ -279,6 +279,28 @@
     </message>
 </context>
 <context>
+    <name>vantrel::PreviewDelegate</name>
+    <message>
+        <source>防盗链</source>
+        <translation>Hotlink protected</translation>
+    </message>
+    <message>
+        <source>以论坛网址为 Referer 请求时, 服务器拒绝或送出别的内容: 贴到论坛上将无法显示</source>
+        <translation>Asked with the forum as Referer, the server refuses or sends something else: pasted into the forum, it will not show</translation>
+    </message>
+</context>
+<context>
+    <name>vantrel::PreviewModel</name>
+    <message>
+        <source>载入中...</source>
+        <translation>Loading...</translation>
+    </message>
+    <message>
+        <source>无法显示</source>
+        <translation>Cannot show</translation>
+    </message>
+</context>
+<context>
     <name>vantrel::PreviewPage</name>
     <message>
         <source>刷新预览</source>
@@ -321,18 +343,6 @@
         <translation>pixels</translation>
     </message>
     <message>
-        <source>载入中...</source>
-        <translation>Loading...</translation>
-    </message>
-    <message>
-        <source>防盗链</source>
-        <translation>Hotlink protected</translation>
-    </message>
-    <message>
-        <source>以论坛网址为 Referer 请求时, 服务器拒绝或送出别的内容: 贴到论坛上将无法显示</source>
-        <translation>Asked with the forum as Referer, the server refuses or sends something else: pasted into the forum, it will not show</translation>
-    </message>
-    <message>
         <source>来源列表中没有图片地址</source>
         <translation>The source list holds no picture addresses</translation>
     </message>
@@ -359,10 +369,6 @@
     <message>
         <source>无法读取: %1</source>
         <translation>Cannot read: %1</translation>
-    </message>
-    <message>
-        <source>无法显示</source>
-        <translation>Cannot show</translation>
     </message>
     <message>
         <source>已载入 %1 / %2</source>

@@ -2,6 +2,7 @@
 
 #include "app/ByteText.h"
 #include "links/scan/ImageLinkScan.h"
+#include "tests/app/LineTexts.h"
 
 namespace {
 
@@ -26,10 +27,10 @@ TEST(ByteText, AddressesDecodedFromTheirPageRoundTripAsUtf8) {
          {QStringLiteral("http://h/d/\u00E9t\u00E9-photo.jpg")}},
     };
     for (const auto& c : cases) {
-        const QStringList shown = vantrel::textsFromBytes(vantrel::shownLinks(
+        const QStringList shown = vantrel::test::textsOf(vantrel::shownLinks(
             vantrel::scanImageLinks("http://h/d/", c.page), vantrel::charsetNamed(c.charset)));
         EXPECT_EQ(shown, c.want) << c.page;
-        EXPECT_EQ(vantrel::textsFromBytes(vantrel::bytesFromTexts(shown)), shown) << c.page;
+        EXPECT_EQ(vantrel::test::textsOf(vantrel::bytesFromTexts(shown)), shown) << c.page;
     }
     EXPECT_EQ(vantrel::bytesFromText(QStringLiteral("http://h/\u56FE.gif")),
               "http://h/\xE5\x9B\xBE.gif");

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -14,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "app/PreviewDelegate.h"
+#include "app/PreviewModel.h"
 #include "tests/app/WindowFixture.h"
 #include "tests/support/PictureServer.h"
 
@@ -34,17 +39,29 @@ protected:
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return page()->current() && !page()->loading(); }, 20000));
     }
-    QList<QWidget*> tiles(bool shownOnly = false) {
-        QList<QWidget*> all = page()->findChildren<QWidget*>("PreviewTile");
-        std::sort(all.begin(), all.end(), [](QWidget* a, QWidget* b) {
-            return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
+    QListView* list() { return control<QListView>("PreviewList"); }
+    // The tiles the list shows, in the order it places them: by rows, each from the left.
+    QList<QModelIndex> tiles() {
+        QList<QModelIndex> shown;
+        const QAbstractItemModel& model = *list()->model();
+        for (int row = 0; row < model.rowCount(); ++row) shown << model.index(row, 0);
+        std::sort(shown.begin(), shown.end(), [&](const QModelIndex& a, const QModelIndex& b) {
+            const QRect first = list()->visualRect(a), second = list()->visualRect(b);
+            return first.y() != second.y() ? first.y() < second.y() : first.x() < second.x();
         });
-        if (shownOnly) all.removeIf([](QWidget* tile) { return tile->isHidden(); });
-        return all;
+        return shown;
     }
-    static QString text(QWidget* tile, const char* part) {
-        if (auto* box = tile->findChild<QCheckBox*>(part)) return box->text();
-        return tile->findChild<QLabel*>(part)->text();
+    static QString sizeText(const QModelIndex& tile) { return tile.data().toString(); }
+    static QString info(const QModelIndex& tile) {
+        return tile.data(PreviewModel::InfoRole).toString();
+    }
+    static bool ticked(const QModelIndex& tile) {
+        return tile.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
+    }
+    // A click as the user's, where the list draws the tile's part.
+    void click(const QModelIndex& tile, QRect PreviewDelegate::Parts::*part) {
+        const auto parts = PreviewDelegate::partsOf(list()->visualRect(tile), tile, list());
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, (parts.*part).center());
     }
     PictureServer m_server;
 };
@@ -70,17 +87,60 @@ TEST_F(Preview, ATileForEachAddressWithSizeTypeAndWhyItFails) {
     look();
     const auto shown = tiles();
     ASSERT_EQ(shown.size(), std::ssize(cases));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(list());
+    ASSERT_NE(accessible, nullptr);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        QWidget* tile = shown[static_cast<qsizetype>(i)];
-        EXPECT_EQ(tile->property("address").toString().toStdString(), m_server.url(cases[i].path));
-        EXPECT_EQ(text(tile, "PreviewTick").toStdString(), cases[i].size) << cases[i].path;
-        EXPECT_EQ(text(tile, "PreviewInfo").toStdString(), cases[i].info) << cases[i].path;
-        EXPECT_TRUE(tile->findChild<QCheckBox*>("PreviewTick")->isChecked()) << cases[i].path;
-        const QPixmap thumbnail = tile->findChild<QLabel*>("PreviewThumbnail")->pixmap();
+        const QModelIndex& tile = shown[static_cast<qsizetype>(i)];
+        const QString address = QString::fromStdString(m_server.url(cases[i].path));
+        EXPECT_EQ(tile.data(PreviewModel::AddressRole).toString(), address);
+        EXPECT_EQ(sizeText(tile).toStdString(), cases[i].size) << cases[i].path;
+        EXPECT_EQ(info(tile).toStdString(), cases[i].info) << cases[i].path;
+        EXPECT_TRUE(ticked(tile)) << cases[i].path;
+        const QPixmap thumbnail = tile.data(Qt::DecorationRole).value<QPixmap>();
         EXPECT_EQ(!thumbnail.isNull(), cases[i].thumbnail) << cases[i].path;
         EXPECT_LE(thumbnail.width(), 120) << cases[i].path;
+        EXPECT_EQ(tile.data(Qt::ToolTipRole).toString(), address);
+        // A screen reader names each tile by its address, as it named each tick.
+        QAccessibleInterface* cell = accessible->child(static_cast<int>(i));
+        ASSERT_NE(cell, nullptr) << cases[i].path;
+        EXPECT_EQ(cell->text(QAccessible::Name), address);
+        EXPECT_TRUE(cell->state().checkable && cell->state().checked) << cases[i].path;
     }
-    EXPECT_TRUE(tiles()[5]->findChild<QLabel*>("PreviewHotlink")->isHidden());  // not checked
+    EXPECT_FALSE(tiles()[5].data(PreviewModel::HotlinkRole).toBool());  // not checked
+}
+
+TEST_F(Preview, ClicksAndKeysTurnTheTicksAndTabStepsThroughThem) {
+    setSource({"/p/baseline-40x30.jpg", "/p/rgb-64x48.png", "/p/pal-21x13.gif"});
+    look();
+    click(tiles()[0], &PreviewDelegate::Parts::tickClick);
+    click(tiles()[1], &PreviewDelegate::Parts::thumbnail);  // beside the tick: nothing
+    EXPECT_FALSE(ticked(tiles()[0]));
+    EXPECT_TRUE(ticked(tiles()[1]));
+    click(tiles()[0], &PreviewDelegate::Parts::tickClick);
+    EXPECT_TRUE(ticked(tiles()[0]));
+    // From the apply button, Tab reaches each tick in turn, Space turns the one it is on, and
+    // past the last one the focus leaves the list; Shift+Tab comes back to the last one.
+    auto* apply = control<QPushButton>("PreviewApply");
+    apply->setFocus();
+    for (int row = 0; row < 3; ++row) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), list()) << row;
+        EXPECT_EQ(list()->currentIndex().row(), row);
+    }
+    QTest::keyClick(list(), Qt::Key_Space);
+    EXPECT_FALSE(ticked(tiles()[2]));
+    QTest::keyClick(list(), Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), list());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), list());
+    EXPECT_EQ(list()->currentIndex().row(), 2);
+    QTest::keyClick(list(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(list()->currentIndex().row(), 1);
+    QTest::keyClick(list(), Qt::Key_Space);
+    EXPECT_FALSE(ticked(tiles()[1]));
+    QTest::keyClick(list(), Qt::Key_Tab, Qt::ShiftModifier);
+    QTest::keyClick(list(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), apply);
 }
 
 TEST_F(Preview, AppliedTicksRewriteTheSourceListAndRebuildTheCode) {
@@ -90,8 +150,8 @@ TEST_F(Preview, AppliedTicksRewriteTheSourceListAndRebuildTheCode) {
     control<QRadioButton>("RadioButton_Ubb")->click();
     control<QRadioButton>("RadioButton_jpg")->click();
     look();
-    tiles()[0]->findChild<QCheckBox*>("PreviewTick")->setChecked(false);
-    tiles()[2]->findChild<QCheckBox*>("PreviewTick")->setChecked(false);
+    click(tiles()[0], &PreviewDelegate::Parts::tickClick);
+    click(tiles()[2], &PreviewDelegate::Parts::tickClick);
     QTest::mouseClick(control<QPushButton>("PreviewApply"), Qt::LeftButton);
     const QString png = QString::fromStdString(m_server.url("/p/rgb-64x48.png"));
     const QString jpg = QString::fromStdString(m_server.url("/p/progressive-33x17.jpg"));
@@ -136,13 +196,21 @@ TEST_F(Preview, MinimumSizeUnticksAndHidesSmallPictures) {
     control<QSpinBox>("SpinBox_MinHeight")->setValue(31);
     control<QCheckBox>("CheckBox_MinSize")->setChecked(true);
     QStringList shown;
-    for (QWidget* tile : tiles(true)) shown << text(tile, "PreviewTick");
+    for (const QModelIndex& tile : tiles()) shown << sizeText(tile);
     // 40 × 30 is one row too low, 21 × 13 too narrow; the failed one has no size to judge.
     EXPECT_EQ(shown, (QStringList{"64 × 48", "300 × 200", "? × ?"}));
+    EXPECT_EQ(control<QLabel>("PreviewStatus")->text(), "已载入 5 / 5, 隐藏 2");
+    // Shown again, they are ticked again; hidden, they are dropped with the unticked.
+    control<QCheckBox>("CheckBox_MinSize")->setChecked(false);
+    ASSERT_EQ(tiles().size(), 5);
+    for (const QModelIndex& tile : tiles())
+        EXPECT_TRUE(ticked(tile)) << sizeText(tile).toStdString();
+    EXPECT_EQ(control<QLabel>("PreviewStatus")->text(), "已载入 5 / 5");
+    control<QCheckBox>("CheckBox_MinSize")->setChecked(true);
     QTest::mouseClick(control<QPushButton>("PreviewApply"), Qt::LeftButton);
     EXPECT_EQ(linesOf(*sourceList()).size(), 3);
     control<QCheckBox>("CheckBox_MinSize")->setChecked(false);
-    EXPECT_EQ(tiles(true).size(), 3);  // the applied ones are gone for good
+    EXPECT_EQ(tiles().size(), 3);  // the applied ones are gone for good
 }
 
 TEST_F(Preview, HotlinkMarkOnPicturesAForumCannotShow) {
@@ -153,8 +221,8 @@ TEST_F(Preview, HotlinkMarkOnPicturesAForumCannotShow) {
     ASSERT_EQ(shown.size(), 3);
     const bool want[] = {false, true, true};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(!shown[i]->findChild<QLabel*>("PreviewHotlink")->isHidden(), want[i]) << i;
-        EXPECT_EQ(text(shown[i], "PreviewTick"), i == 2 ? "21 × 13" : "64 × 48") << i;
+        EXPECT_EQ(shown[i].data(PreviewModel::HotlinkRole).toBool(), want[i]) << i;
+        EXPECT_EQ(sizeText(shown[i]), i == 2 ? "21 × 13" : "64 × 48") << i;
     }
 }
 
@@ -168,13 +236,12 @@ TEST_F(Preview, NewPreviewNewFetchAndClosingCancelTheTransfers) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_server.slowClients() == 2; }, 20000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_server.requests() == 6; }, 20000));
     // Esc stops them, once the quick one is in; the tiles say so.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return text(tiles()[2], "PreviewInfo") == "329 B · image/png"; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return info(tiles()[2]) == "329 B · image/png"; }, 20000));
     QTest::keyClick(m_form.get(), Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_server.slowClients() == 0; }, 20000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page()->loading(); }, 20000));
-    EXPECT_EQ(text(tiles()[0], "PreviewInfo"), "已取消");
-    EXPECT_EQ(text(tiles()[2], "PreviewInfo"), "329 B · image/png");  // kept as it came
+    EXPECT_EQ(info(tiles()[0]), "已取消");
+    EXPECT_EQ(info(tiles()[2]), "329 B · image/png");  // kept as it came
     QTest::mouseClick(control<QPushButton>("PreviewRefresh"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_server.slowClients() == 2; }, 20000));
     // A page fetch empties the source list: the view's transfers end with it.
@@ -189,6 +256,34 @@ TEST_F(Preview, NewPreviewNewFetchAndClosingCancelTheTransfers) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_server.slowClients() == 1; }, 20000));
     m_form.reset();
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_server.slowClients() == 0; }, 20000));
+}
+
+// The tiles are entries of a model, drawn by the list: a list of any length makes no widget for
+// each address, and is shown and scrolled through whole.
+TEST_F(Preview, SixtyThousandAddressesMakeNoWidgetEach) {
+    const QList<QWidget*> widgets = page()->findChildren<QWidget*>();
+    constexpr int kAddresses = 60000;
+    QStringList lines;
+    for (int i = 0; i < kAddresses; ++i)
+        lines << QString::fromStdString(m_server.url("/slow/rgb-64x48.png"));
+    putLines(*sourceList(), lines);
+    control<QTabWidget>("PageControl1")->setCurrentWidget(page());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_server.slowClients() > 0; }, 20000))
+        << m_server.requests() << " " << m_server.slowClients();
+    EXPECT_EQ(list()->model()->rowCount(), kAddresses);
+    EXPECT_EQ(page()->findChildren<QWidget*>(), widgets);
+    // Stopped, every one of them says so, and the last one is reached at the list's end.
+    QTest::keyClick(m_form.get(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page()->loading(); }, 60000));
+    EXPECT_EQ(control<QLabel>("PreviewStatus")->text(), "已载入 60000 / 60000");
+    const QModelIndex last = list()->model()->index(kAddresses - 1, 0);
+    EXPECT_EQ(info(last), "已取消");
+    list()->setFocus();
+    QTest::keyClick(list(), Qt::Key_End);
+    EXPECT_EQ(list()->currentIndex(), last);
+    EXPECT_TRUE(list()->viewport()->rect().contains(list()->visualRect(last)));
+    EXPECT_EQ(list()->indexAt(list()->visualRect(last).center()), last);
+    EXPECT_EQ(page()->findChildren<QWidget*>(), widgets);
 }
 
 }  // namespace

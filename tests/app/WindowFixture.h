@@ -15,6 +15,7 @@
 #include "app/ByteText.h"
 #include "app/TForm1.h"
 #include "app/TMemo.h"
+#include "tests/app/LineTexts.h"
 
 namespace vantrel::test {
 
@@ -44,7 +45,7 @@ protected:
 };
 
 // A memo's lines as text, and the other way.
-inline QStringList linesOf(TMemo& memo) { return textsFromBytes(memo.lines()); }
+inline QStringList linesOf(TMemo& memo) { return textsOf(memo.lines()); }
 inline void putLines(TMemo& memo, const QStringList& lines) {
     memo.setLines(bytesFromTexts(lines));
 }
