@@ -78,7 +78,7 @@ private:
     void placeAgainOnceFramed();
     void placeNotes();
     void wireRadioButtons();
-    void listWithFilter(const ImageFilter& filter);
+    void listWithFilter(const ImageFilter& named);
     void switchFormat();
     CodeFormat chosenFormat() const;
     void updateTabStops(QGroupBox* group);
