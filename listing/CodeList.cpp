@@ -58,19 +58,26 @@ std::string FormatCodeLine(std::string_view address, CodeFormat format, std::str
 }
 
 CodeStyle::CodeStyle(CodeFormat format, std::string title, std::string link)
-    : m_code(format), m_title(std::move(title)), m_link(std::move(link)) {}
+    : m_code(format),
+      m_title(std::move(title)),
+      m_link(std::move(link)),
+      m_squareBrackets(format == CodeFormat::Ubb || format == CodeFormat::BbcodeLinked) {}
 
 CodeStyle::CodeStyle(CodeTemplate codeTemplate, std::string title, std::string link)
-    : m_code(std::move(codeTemplate)), m_title(std::move(title)), m_link(std::move(link)) {}
+    : m_code(std::move(codeTemplate)),
+      m_title(std::move(title)),
+      m_link(std::move(link)),
+      m_squareBrackets(std::get<CodeTemplate>(m_code).usesSquareBrackets()) {}
 
-bool CodeStyle::usesSquareBrackets() const {
-    if (const auto* codeTemplate = std::get_if<CodeTemplate>(&m_code))
-        return codeTemplate->usesSquareBrackets();
-    const CodeFormat format = std::get<CodeFormat>(m_code);
-    return format == CodeFormat::Ubb || format == CodeFormat::BbcodeLinked;
-}
-
-std::string CodeStyle::line(std::string_view address, std::size_t number) const {
+std::string CodeStyle::line(std::string_view address, AddressOrigin origin,
+                            std::size_t number) const {
+    std::string encoded;
+    if (origin == AddressOrigin::Page && m_squareBrackets &&
+        (address.find('[') != std::string_view::npos ||
+         address.find(']') != std::string_view::npos)) {
+        encoded = withBracketsEncoded(address);
+        address = encoded;
+    }
     if (const auto* codeTemplate = std::get_if<CodeTemplate>(&m_code))
         return codeTemplate->format(address, m_title, m_link, number);
     return FormatCodeLine(address, std::get<CodeFormat>(m_code), m_title, m_link);

@@ -45,6 +45,10 @@ constexpr std::size_t longestCodeLines(std::size_t lines, std::size_t addressByt
 // close a forum tag.
 std::string withBracketsEncoded(std::string_view address);
 
+// Where the addresses of a list come from. A page's are the page author's, who could end a forum
+// tag with a bracket in one; the user's own are written as given.
+enum class AddressOrigin { Page, User };
+
 // What each line of a code list is: one of the formats, or a template of the user's, with the
 // title and link they read.
 class CodeStyle {
@@ -54,38 +58,29 @@ public:
 
     // Whether the code is forum code in square brackets, where a bracket in an address could end
     // the tag and start another.
-    bool usesSquareBrackets() const;
+    bool usesSquareBrackets() const { return m_squareBrackets; }
 
-    // The code of `address` as line `number` of the list, counted from 1 (templates show it).
-    std::string line(std::string_view address, std::size_t number) const;
+    // The code of `address` as line `number` of the list, counted from 1 (templates show it). A
+    // page's address has its brackets encoded first in code in square brackets.
+    std::string line(std::string_view address, AddressOrigin origin, std::size_t number) const;
 
 private:
     std::variant<CodeFormat, CodeTemplate> m_code;
     std::string m_title, m_link;
+    bool m_squareBrackets;
 };
-
-// Where the addresses of a list come from. A page's are the page author's, who could end a forum
-// tag with a bracket in one; the user's own are written as given.
-enum class AddressOrigin { Page, User };
 
 // Appends to `lines` the code of each address of `source` that `filter` keeps, in source order,
 // duplicates and blank lines kept, numbered on from `numbered`; returns how many it appended.
-// A page's addresses have their brackets encoded in code in square brackets. `Lines` and
-// `Source`: any list of byte strings, such as a caller's own that keeps its lines in one buffer
-// and has made room for them.
+// `Lines` and `Source`: any list of byte strings, such as a caller's own that keeps its lines in
+// one buffer and has made room for them.
 template <class Lines, class Source>
 std::size_t appendCodeList(Lines& lines, const Source& source, const FilterList& filter,
                            const CodeStyle& style, AddressOrigin origin, std::size_t numbered = 0) {
-    const bool encode = origin == AddressOrigin::Page && style.usesSquareBrackets();
     std::size_t appended = 0;
     for (const std::string_view address : source) {
         if (!filter.passes(address)) continue;
-        const std::size_t number = numbered + ++appended;
-        if (encode && address.find_first_of("[]") != std::string_view::npos) {
-            lines.push_back(style.line(withBracketsEncoded(address), number));
-        } else {
-            lines.push_back(style.line(address, number));
-        }
+        lines.push_back(style.line(address, origin, numbered + ++appended));
     }
     return appended;
 }

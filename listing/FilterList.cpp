@@ -51,8 +51,7 @@ void FilterList::add(const ImageFilter& named) {
     }
 }
 
-bool FilterList::passes(std::string_view line) const {
-    if (m_all) return true;
+bool FilterList::hasOneOfTheSuffixes(std::string_view line) const {
     for (const std::string& suffix : m_lowerSuffixes) {
         if (vantrel::equalsAsciiNoCase(RightPart(line, static_cast<std::uint16_t>(suffix.size())),
                                        suffix))

@@ -42,10 +42,11 @@ public:
     explicit FilterList(std::string_view list);
 
     // Whether `line` is kept: every line under all, else a line with one of the suffixes.
-    bool passes(std::string_view line) const;
+    bool passes(std::string_view line) const { return m_all || hasOneOfTheSuffixes(line); }
 
 private:
     void add(const ImageFilter& named);
+    bool hasOneOfTheSuffixes(std::string_view line) const;
 
     bool m_all = false;
     std::vector<std::string> m_lowerSuffixes;

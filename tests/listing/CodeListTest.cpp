@@ -157,7 +157,7 @@ TEST(CodeList, BuildsEveryStyleOverEveryKindOfAddress) {
                 return s.format ? FormatCodeLine(address, *s.format, title, link)
                                 : CodeTemplate(s.templateText).format(address, title, link, number);
             };
-            const std::string clean = style.line("http://h/a.jpg", 1);
+            const std::string clean = style.line("http://h/a.jpg", AddressOrigin::Page, 1);
             for (const Address& address : addresses) {
                 for (const AddressOrigin origin : {AddressOrigin::Page, AddressOrigin::User}) {
                     const bool encoded = origin == AddressOrigin::Page && s.squared;
