@@ -12,7 +12,7 @@ bool isExtension(std::string_view entry) {
     return !entry.empty() && std::all_of(entry.begin(), entry.end(), vantrel::isAsciiAlphanumeric);
 }
 
-std::string lowerAscii(std::string_view text) {
+std::string lowerCased(std::string_view text) {
     std::string lower(text);
     std::transform(lower.begin(), lower.end(), lower.begin(), vantrel::lowerAscii);
     return lower;
@@ -32,7 +32,7 @@ FilterList::FilterList(std::string_view list) {
         if (named != kImageFilters.end()) {
             add(*named);
         } else if (isExtension(entry)) {
-            m_lowerSuffixes.push_back("." + lowerAscii(entry));
+            m_lowerSuffixes.push_back("." + lowerCased(entry));
         } else {
             throw std::invalid_argument("unknown filter '" + std::string(entry) +
                                         "'; accepted: all, jpg, jpeg, gif, png, bmp or another "
@@ -45,7 +45,7 @@ FilterList::FilterList(std::string_view list) {
 
 void FilterList::add(const ImageFilter& named) {
     if (named.suffix) {
-        m_lowerSuffixes.push_back(lowerAscii(*named.suffix));
+        m_lowerSuffixes.push_back(lowerCased(*named.suffix));
     } else {
         m_all = true;
     }
