@@ -84,10 +84,11 @@ constexpr int kClientWidth = 580;
 constexpr int kClientHeight = 467;
 constexpr int kNoteLeft = 256;  // where the notes beside the option fields begin, in their box
 
-// Each radio button with its click handler; the format buttons also with the format they choose.
+// Each radio button with its click handler, and the filter or format it chooses.
 struct FilterButton {
     QRadioButton* Ui::TForm1::*button;
     void (TForm1::*handler)();
+    const ImageFilter& filter;
 };
 
 struct FormatButton {
@@ -97,13 +98,21 @@ struct FormatButton {
 };
 
 constexpr FilterButton kFilterButtons[] = {
-    {&Ui::TForm1::RadioButton_AllImg, &TForm1::RadioButton_AllImgClick},
-    {&Ui::TForm1::RadioButton_jpg, &TForm1::RadioButton_jpgClick},
-    {&Ui::TForm1::RadioButton_jpeg, &TForm1::RadioButton_jpegClick},
-    {&Ui::TForm1::RadioButton_gif, &TForm1::RadioButton_gifClick},
-    {&Ui::TForm1::RadioButton_png, &TForm1::RadioButton_pngClick},
-    {&Ui::TForm1::RadioButton_bmp, &TForm1::RadioButton_bmpClick},
+    {&Ui::TForm1::RadioButton_AllImg, &TForm1::RadioButton_AllImgClick, imageFilter("all")},
+    {&Ui::TForm1::RadioButton_jpg, &TForm1::RadioButton_jpgClick, imageFilter("jpg")},
+    {&Ui::TForm1::RadioButton_jpeg, &TForm1::RadioButton_jpegClick, imageFilter("jpeg")},
+    {&Ui::TForm1::RadioButton_gif, &TForm1::RadioButton_gifClick, imageFilter("gif")},
+    {&Ui::TForm1::RadioButton_png, &TForm1::RadioButton_pngClick, imageFilter("png")},
+    {&Ui::TForm1::RadioButton_bmp, &TForm1::RadioButton_bmpClick, imageFilter("bmp")},
 };
+
+// The filter of the button whose click handler is `handler`.
+consteval const ImageFilter& filterOf(void (TForm1::*handler)()) {
+    for (const FilterButton& choice : kFilterButtons) {
+        if (choice.handler == handler) return choice.filter;
+    }
+    throw "no filter button has this handler";
+}
 
 // In the order in which the chosen format is read.
 constexpr FormatButton kFormatButtons[] = {
@@ -399,56 +408,46 @@ CodeFormat TForm1::chosenFormat() const {
     return CodeFormat::NoStyle;
 }
 
-void TForm1::listWithFilter(const ImageFilter& filter) {
+void TForm1::listWithFilter(const ImageFilter& named) {
     m_ui->Memo_ImgList->clear();
-    // A copy of the source list only to encode it.
-    const vantrel::TextLines& kept = m_ui->Memo_ImgUrlList->lines();
-    vantrel::TextLines encoded;
-    const auto source = [&](bool encodeBrackets) -> const vantrel::TextLines& {
-        if (!encodeBrackets) return kept;
-        encoded.reserve(kept.size(), kept.bytes().size());
-        for (const std::string_view address : kept) encoded.push_back(withBracketsEncoded(address));
-        return encoded;
-    };
-    const std::string title = vantrel::bytesFromText(m_ui->Edit_ImgTitle->text());
-    const std::string link = vantrel::bytesFromText(m_ui->Edit_ImgUrl->text());
+    const FilterList filter(named);
+    // Typed lines or fetched, the source list is taken as a page's: its brackets must not close
+    // a forum tag.
+    const vantrel::TextLines& source = m_ui->Memo_ImgUrlList->lines();
+    std::string title = vantrel::bytesFromText(m_ui->Edit_ImgTitle->text());
+    std::string link = vantrel::bytesFromText(m_ui->Edit_ImgUrl->text());
     const QString templateText = m_ui->Edit_CodeTemplate->text();
     vantrel::TextLines lines;
-    if (templateText.isEmpty()) {
-        // The list comes from a page: its brackets must not close a forum tag.
-        const vantrel::TextLines& from = source(usesSquareBrackets(chosenFormat()));
-        if (chosenFormat() == CodeFormat::Html && m_ui->CheckBox_PictureSize->isChecked()) {
-            // The sizes go into the lines as built, a string each.
-            std::vector<std::string> html =
-                BuildCodeList(from, filter.suffix, chosenFormat(), title, link);
-            addPixelSizes(html, kept.strings(), filter.suffix,
-                          [this](std::string_view address) -> std::optional<PixelSize> {
-                              const auto size =
-                                  m_preview->pictureSize(vantrel::textFromBytes(address));
-                              if (!size) return std::nullopt;
-                              return PixelSize{size->first, size->second};
-                          });
-            lines = html;
-        } else {
-            // Room for the longest lines the format can make, so that the list never grows as
-            // it is built; room left untouched costs address space only.
-            lines.reserve(from.size(), longestCodeLines(from.size(), from.bytes().size(),
-                                                        title.size(), link.size()));
-            appendCodeList(lines, from, filter.suffix, chosenFormat(), title, link);
-        }
-    } else {
+    if (!templateText.isEmpty()) {
         try {
-            const CodeTemplate codeTemplate(vantrel::bytesFromText(templateText));
-            vantrel::TextLines addresses;
-            appendCodeList(addresses, source(codeTemplate.usesSquareBrackets()), filter.suffix,
-                           CodeFormat::NoStyle, "", "");
-            for (const std::string_view address : addresses) {
-                lines.push_back(codeTemplate.format(address, title, link, lines.size() + 1));
-            }
+            const CodeStyle style(CodeTemplate(vantrel::bytesFromText(templateText)),
+                                  std::move(title), std::move(link));
+            appendCodeList(lines, source, filter, style, AddressOrigin::Page);
         } catch (const std::invalid_argument& error) {
             showMessage(tr("代码模板无效: %1").arg(QString::fromUtf8(error.what())));
             return;
         }
+    } else if (chosenFormat() == CodeFormat::Html && m_ui->CheckBox_PictureSize->isChecked()) {
+        // The sizes go into the lines as built, a string each.
+        std::vector<std::string> html = BuildCodeList(
+            source, filter, CodeStyle(CodeFormat::Html, std::move(title), std::move(link)),
+            AddressOrigin::Page);
+        addPixelSizes(html, source.strings(), filter,
+                      [this](std::string_view address) -> std::optional<PixelSize> {
+                          const auto size = m_preview->pictureSize(vantrel::textFromBytes(address));
+                          if (!size) return std::nullopt;
+                          return PixelSize{size->first, size->second};
+                      });
+        lines = html;
+    } else {
+        // Room for the longest lines the format makes of the addresses as listed, so that the
+        // list does not grow as it is built unless brackets are encoded; room left untouched
+        // costs address space only.
+        lines.reserve(source.size(), longestCodeLines(source.size(), source.bytes().size(),
+                                                      title.size(), link.size()));
+        appendCodeList(lines, source, filter,
+                       CodeStyle(chosenFormat(), std::move(title), std::move(link)),
+                       AddressOrigin::Page);
     }
     m_ui->Memo_ImgList->setLines(std::move(lines));
 }
@@ -470,12 +469,14 @@ void TForm1::switchFormat() {
     m_ui->Memo_ImgList->clear();
 }
 
-void TForm1::RadioButton_AllImgClick() { listWithFilter(imageFilter("all")); }
-void TForm1::RadioButton_jpgClick() { listWithFilter(imageFilter("jpg")); }
-void TForm1::RadioButton_jpegClick() { listWithFilter(imageFilter("jpeg")); }
-void TForm1::RadioButton_gifClick() { listWithFilter(imageFilter("gif")); }
-void TForm1::RadioButton_pngClick() { listWithFilter(imageFilter("png")); }
-void TForm1::RadioButton_bmpClick() { listWithFilter(imageFilter("bmp")); }
+void TForm1::RadioButton_AllImgClick() {
+    listWithFilter(filterOf(&TForm1::RadioButton_AllImgClick));
+}
+void TForm1::RadioButton_jpgClick() { listWithFilter(filterOf(&TForm1::RadioButton_jpgClick)); }
+void TForm1::RadioButton_jpegClick() { listWithFilter(filterOf(&TForm1::RadioButton_jpegClick)); }
+void TForm1::RadioButton_gifClick() { listWithFilter(filterOf(&TForm1::RadioButton_gifClick)); }
+void TForm1::RadioButton_pngClick() { listWithFilter(filterOf(&TForm1::RadioButton_pngClick)); }
+void TForm1::RadioButton_bmpClick() { listWithFilter(filterOf(&TForm1::RadioButton_bmpClick)); }
 void TForm1::RadioButton_NoStyleClick() { switchFormat(); }
 void TForm1::RadioButton_HtmlClick() { switchFormat(); }
 void TForm1::RadioButton_UbbClick() { switchFormat(); }

@@ -74,7 +74,7 @@ private:
     void applySettings();
     void placeNotes();
     void wireRadioButtons();
-    void listWithFilter(const ImageFilter& filter);
+    void listWithFilter(const ImageFilter& named);
     void switchFormat();
     CodeFormat chosenFormat() const;
     void updateTabStops(QGroupBox* group);

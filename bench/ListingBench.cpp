@@ -1,4 +1,5 @@
-// BuildCodeList over a million lines in each format, against copying the same bytes once.
+// BuildCodeList over a million lines of a page in each format, against copying the same bytes
+// once.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -38,13 +39,12 @@ void CopyOnce(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
-void Build(benchmark::State& state, CodeFormat format, const char* suffix) {
+void Build(benchmark::State& state, CodeFormat format, const char* filterName) {
     std::size_t bytes = 0;
-    const std::optional<std::string_view> filter =
-        suffix ? std::optional<std::string_view>(suffix) : std::nullopt;
+    const FilterList filter(filterName);
+    const CodeStyle style(format, "example title", "http://www.example.com/");
     for (auto _ : state) {
-        const auto lines =
-            BuildCodeList(source(), filter, format, "example title", "http://www.example.com/");
+        const auto lines = BuildCodeList(source(), filter, style, AddressOrigin::Page);
         bytes = outputBytes(lines);
         benchmark::DoNotOptimize(lines.data());
     }
@@ -52,10 +52,10 @@ void Build(benchmark::State& state, CodeFormat format, const char* suffix) {
 }
 
 BENCHMARK(CopyOnce)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Build, plain_all, CodeFormat::NoStyle, nullptr)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Build, html_all, CodeFormat::Html, nullptr)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Build, ubb_all, CodeFormat::Ubb, nullptr)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Build, html_jpg, CodeFormat::Html, ".jpg")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Build, plain_all, CodeFormat::NoStyle, "all")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Build, html_all, CodeFormat::Html, "all")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Build, ubb_all, CodeFormat::Ubb, "all")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Build, html_jpg, CodeFormat::Html, "jpg")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -23,10 +23,8 @@ public:
     std::vector<std::string> of(const std::vector<std::string>& addresses, bool fromPage);
 
 private:
-    std::optional<FilterList> m_filter;
-    CodeFormat m_format;
-    std::optional<CodeTemplate> m_template;
-    std::string m_title, m_link;
+    FilterList m_filter;
+    CodeStyle m_style;
     std::size_t m_written = 0;
 };
 

@@ -1,10 +1,8 @@
 #include "listing/CodeList.h"
 
-#include "listing/Unit_Function.h"
+#include <utility>
 
 namespace {
-
-char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
 
 void appendCodeLine(std::string& out, std::string_view address, CodeFormat format,
                     std::string_view title, std::string_view link) {
@@ -36,10 +34,6 @@ void appendCodeLine(std::string& out, std::string_view address, CodeFormat forma
 
 }  // namespace
 
-bool usesSquareBrackets(CodeFormat format) {
-    return format == CodeFormat::Ubb || format == CodeFormat::BbcodeLinked;
-}
-
 std::string withBracketsEncoded(std::string_view address) {
     std::string encoded;
     encoded.reserve(address.size());
@@ -55,19 +49,36 @@ std::string withBracketsEncoded(std::string_view address) {
     return encoded;
 }
 
-bool hasSuffix(std::string_view line, std::string_view suffix) {
-    const std::string tail = RightPart(line, static_cast<std::uint16_t>(suffix.size()));
-    if (tail.size() != suffix.size()) return false;
-    for (std::size_t i = 0; i < suffix.size(); ++i) {
-        if (upperAscii(tail[i]) != upperAscii(suffix[i])) return false;
-    }
-    return true;
-}
-
 std::string FormatCodeLine(std::string_view address, CodeFormat format, std::string_view title,
                            std::string_view link) {
     std::string line;
     line.reserve(longestCodeLines(1, address.size(), title.size(), link.size()));
     appendCodeLine(line, address, format, title, link);
     return line;
+}
+
+CodeStyle::CodeStyle(CodeFormat format, std::string title, std::string link)
+    : m_code(format),
+      m_title(std::move(title)),
+      m_link(std::move(link)),
+      m_squareBrackets(format == CodeFormat::Ubb || format == CodeFormat::BbcodeLinked) {}
+
+CodeStyle::CodeStyle(CodeTemplate codeTemplate, std::string title, std::string link)
+    : m_code(std::move(codeTemplate)),
+      m_title(std::move(title)),
+      m_link(std::move(link)),
+      m_squareBrackets(std::get<CodeTemplate>(m_code).usesSquareBrackets()) {}
+
+std::string CodeStyle::line(std::string_view address, AddressOrigin origin,
+                            std::size_t number) const {
+    std::string encoded;
+    if (origin == AddressOrigin::Page && m_squareBrackets &&
+        (address.find('[') != std::string_view::npos ||
+         address.find(']') != std::string_view::npos)) {
+        encoded = withBracketsEncoded(address);
+        address = encoded;
+    }
+    if (const auto* codeTemplate = std::get_if<CodeTemplate>(&m_code))
+        return codeTemplate->format(address, m_title, m_link, number);
+    return FormatCodeLine(address, std::get<CodeFormat>(m_code), m_title, m_link);
 }

@@ -1,51 +1,61 @@
 #include "listing/FilterList.h"
 
+#include <algorithm>
 #include <stdexcept>
 
-#include "listing/CodeList.h"
+#include "links/base/AsciiText.h"
+#include "listing/Unit_Function.h"
 
 namespace {
 
 bool isExtension(std::string_view entry) {
-    if (entry.empty()) return false;
-    for (const char c : entry) {
-        const bool letterOrDigit =
-            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        if (!letterOrDigit) return false;
-    }
-    return true;
+    return !entry.empty() && std::all_of(entry.begin(), entry.end(), vantrel::isAsciiAlphanumeric);
+}
+
+std::string lowerCased(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), vantrel::lowerAscii);
+    return lower;
 }
 
 }  // namespace
+
+FilterList::FilterList(const ImageFilter& named) { add(named); }
 
 FilterList::FilterList(std::string_view list) {
     for (;;) {
         const std::size_t comma = list.find(',');
         const std::string_view entry = list.substr(0, comma);
-        bool named = false;
-        for (const ImageFilter& filter : kImageFilters) {
-            if (filter.key != entry) continue;
-            named = true;
-            if (filter.suffix) {
-                m_suffixes.emplace_back(*filter.suffix);
-            } else {
-                m_all = true;
-            }
-        }
-        if (!named && !isExtension(entry))
+        const auto named =
+            std::find_if(kImageFilters.begin(), kImageFilters.end(),
+                         [&](const ImageFilter& filter) { return filter.key == entry; });
+        if (named != kImageFilters.end()) {
+            add(*named);
+        } else if (isExtension(entry)) {
+            m_lowerSuffixes.push_back("." + lowerCased(entry));
+        } else {
             throw std::invalid_argument("unknown filter '" + std::string(entry) +
                                         "'; accepted: all, jpg, jpeg, gif, png, bmp or another "
                                         "extension of letters and digits, in a comma list");
-        if (!named) m_suffixes.push_back("." + std::string(entry));
+        }
         if (comma == std::string_view::npos) break;
         list.remove_prefix(comma + 1);
     }
 }
 
-bool FilterList::passes(std::string_view line) const {
-    if (m_all) return true;
-    for (const std::string& suffix : m_suffixes) {
-        if (hasSuffix(line, suffix)) return true;
+void FilterList::add(const ImageFilter& named) {
+    if (named.suffix) {
+        m_lowerSuffixes.push_back(lowerCased(*named.suffix));
+    } else {
+        m_all = true;
+    }
+}
+
+bool FilterList::hasOneOfTheSuffixes(std::string_view line) const {
+    for (const std::string& suffix : m_lowerSuffixes) {
+        if (vantrel::equalsAsciiNoCase(RightPart(line, static_cast<std::uint16_t>(suffix.size())),
+                                       suffix))
+            return true;
     }
     return false;
 }

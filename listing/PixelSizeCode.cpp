@@ -1,7 +1,5 @@
 #include "listing/PixelSizeCode.h"
 
-#include "listing/CodeList.h"
-
 namespace {
 
 // Html lines end in a fixed tail after the address; the last border attribute is the tail's,
@@ -17,11 +15,11 @@ void addPixelSize(std::string& line, PixelSize size) {
 }  // namespace
 
 void addPixelSizes(std::vector<std::string>& htmlLines, const std::vector<std::string>& source,
-                   std::optional<std::string_view> suffix,
+                   const FilterList& filter,
                    const std::function<std::optional<PixelSize>(std::string_view)>& sizeOf) {
     std::size_t line = 0;
     for (const std::string& address : source) {
-        if (suffix && !hasSuffix(address, *suffix)) continue;
+        if (!filter.passes(address)) continue;
         if (line >= htmlLines.size()) return;
         if (const auto size = sizeOf(address)) addPixelSize(htmlLines[line], *size);
         ++line;

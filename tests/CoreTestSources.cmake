@@ -38,5 +38,5 @@ set(vantrel_page_posix links/page/ExtractImageLinksTest.cpp links/page/UserInfoT
 
 set(vantrel_listing_library vantrel_listing)
 set(vantrel_listing_portable listing/CodeListTest.cpp listing/CodeTemplateTest.cpp
-                             listing/FilterListTest.cpp)
+                             listing/FilterListTest.cpp listing/Unit_FunctionTest.cpp)
 set(vantrel_listing_posix listing/PixelSizeCodeTest.cpp)

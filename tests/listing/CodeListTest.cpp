@@ -1,33 +1,15 @@
+#include "listing/CodeList.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
-
-#include "listing/CodeList.h"
-#include "listing/Unit_Function.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-TEST(RightPart, TakesRightmostBytes) {
-    struct Case {
-        std::string_view text;
-        std::uint16_t count;
-        std::string_view want;
-    };
-    const Case cases[] = {
-        {"photo.jpeg", 4, "jpeg"},
-        {"photo.jpeg", 5, ".jpeg"},
-        {"abc", 3, "abc"},
-        {"abc", 4, "abc"},
-        {"abc", 0, ""},
-        {"", 4, ""},
-        {"abc", 65535, "abc"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(RightPart(c.text, c.count), c.want) << c.text << c.count;
-}
 
 TEST(CodeList, FormatsEachFormExactly) {
     struct Case {
@@ -88,7 +70,7 @@ TEST(CodeList, EncodesBracketsOfPageAddresses) {
     for (const auto& choice : kCodeFormats) {
         const bool squared =
             choice.format == CodeFormat::Ubb || choice.format == CodeFormat::BbcodeLinked;
-        EXPECT_EQ(usesSquareBrackets(choice.format), squared) << choice.key;
+        EXPECT_EQ(CodeStyle(choice.format, "", "").usesSquareBrackets(), squared) << choice.key;
     }
     const std::string line =
         FormatCodeLine(withBracketsEncoded(injected), CodeFormat::BbcodeLinked, "", "");
@@ -96,62 +78,121 @@ TEST(CodeList, EncodesBracketsOfPageAddresses) {
     EXPECT_EQ(std::count(line.begin(), line.end(), '['), 4) << line;
 }
 
-TEST(CodeList, FiltersBySuffix) {
-    const Lines source = {
-        "x/a.JPG",     "x/b.jpg",        "x/c.Jpg",    "x/d.jpeg", ".jpg",    "jpg",
-        "x/e.jpg?v=1", "x/f.jpg ",       "",           "x/g.gif",  "x/h.PNG", "x/i.bmp",
-        "x/b.jpg",     "x/\xC3\xA9.GIF", "x/\xE9.jpG",
-    };
-    struct Case {
-        std::string_view filter;
-        Lines want;
-    };
-    const Case cases[] = {
-        {"all", source},
-        {"jpg", {"x/a.JPG", "x/b.jpg", "x/c.Jpg", ".jpg", "x/b.jpg", "x/\xE9.jpG"}},
-        {"jpeg", {"x/d.jpeg"}},
-        {"gif", {"x/g.gif", "x/\xC3\xA9.GIF"}},
-        {"png", {"x/h.PNG"}},
-        {"bmp", {"x/i.bmp"}},
-    };
-    ASSERT_EQ(std::size(cases), kImageFilters.size());
-    for (std::size_t i = 0; i < kImageFilters.size(); ++i) {
-        ASSERT_EQ(kImageFilters[i].key, cases[i].filter);
-        EXPECT_EQ(BuildCodeList(source, kImageFilters[i].suffix, CodeFormat::NoStyle, "", ""),
-                  cases[i].want)
-            << cases[i].filter;
-    }
-}
-
 TEST(CodeList, BuildsEveryFormatInSourceOrder) {
     const Lines source = {"http://h/1.gif", "", "http://h/1.gif", "http://h/2.png"};
     struct Case {
         CodeFormat format;
-        std::optional<std::string_view> suffix;
+        std::string_view filter;
         Lines want;
     };
     const Case cases[] = {
-        {CodeFormat::NoStyle, std::nullopt, source},
+        {CodeFormat::NoStyle, "all", source},
         {CodeFormat::Ubb,
-         std::nullopt,
+         "all",
          {"[img]http://h/1.gif[/img]", "[img][/img]", "[img]http://h/1.gif[/img]",
           "[img]http://h/2.png[/img]"}},
         {CodeFormat::Html,
-         ".gif",
+         "gif",
          {R"(<img alt="t" src="http://h/1.gif" border="0" ><br/>)",
           R"(<img alt="t" src="http://h/1.gif" border="0" ><br/>)"}},
         {CodeFormat::Html,
-         std::nullopt,
+         "all",
          {R"(<img alt="t" src="http://h/1.gif" border="0" ><br/>)",
           R"(<img alt="t" src="" border="0" ><br/>)",
           R"(<img alt="t" src="http://h/1.gif" border="0" ><br/>)",
           R"(<img alt="t" src="http://h/2.png" border="0" ><br/>)"}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(BuildCodeList(source, c.suffix, c.format, "t", ""), c.want)
-            << static_cast<int>(c.format);
+        EXPECT_EQ(BuildCodeList(source, FilterList(c.filter), CodeStyle(c.format, "t", ""),
+                                AddressOrigin::Page),
+                  c.want)
+            << static_cast<int>(c.format) << " " << c.filter;
     }
-    EXPECT_TRUE(BuildCodeList({}, std::nullopt, CodeFormat::Html, "t", "l").empty());
+    EXPECT_TRUE(BuildCodeList({}, FilterList("all"), CodeStyle(CodeFormat::Html, "t", "l"),
+                              AddressOrigin::Page)
+                    .empty());
+}
+
+// Every style over addresses with brackets and quotes, with and without a title and a link,
+// from a page and from the user: only a page's brackets in square-bracket code are encoded, and
+// then no address adds a tag of its own; quotes and the user's own text pass unchanged.
+TEST(CodeList, BuildsEveryStyleOverEveryKindOfAddress) {
+    struct Style {
+        std::string_view name;
+        std::optional<CodeFormat> format;  // else the template
+        std::string_view templateText;
+        bool squared;
+    };
+    const Style styles[] = {
+        {"plain", CodeFormat::NoStyle, "", false},
+        {"html", CodeFormat::Html, "", false},
+        {"ubb", CodeFormat::Ubb, "", true},
+        {"markdown", CodeFormat::Markdown, "", false},
+        {"bbcode-linked", CodeFormat::BbcodeLinked, "", true},
+        {"square template", std::nullopt, "[img]{address}[/img]{n}", true},
+        {"html template", std::nullopt, "{n}<img src=\"{address}\" alt=\"{title}\">{link}", false},
+    };
+    struct Address {
+        std::string_view asListed, encoded;
+    };
+    const Address addresses[] = {
+        {"http://h/a.jpg", "http://h/a.jpg"},
+        {"http://h/a.jpg[/img][url=http://evil.example/]x.jpg",
+         "http://h/a.jpg%5B/img%5D%5Burl=http://evil.example/%5Dx.jpg"},
+        {"http://h/\"q\"'s.jpg?a[]=<1>&b", "http://h/\"q\"'s.jpg?a%5B%5D=<1>&b"},
+        {"]", "%5D"},
+        {"", ""},
+    };
+    const std::pair<std::string_view, std::string_view> titlesAndLinks[] = {
+        {"", ""}, {"T \"q\" [b]", ""}, {"", "http://l/[x]"}, {"T", " "}};
+    for (const Style& s : styles) {
+        for (const auto& [title, link] : titlesAndLinks) {
+            const auto styleOf = [&] {
+                return s.format ? CodeStyle(*s.format, std::string(title), std::string(link))
+                                : CodeStyle(CodeTemplate(s.templateText), std::string(title),
+                                            std::string(link));
+            };
+            const CodeStyle style = styleOf();
+            const auto expected = [&](std::string_view address, std::size_t number) {
+                return s.format ? FormatCodeLine(address, *s.format, title, link)
+                                : CodeTemplate(s.templateText).format(address, title, link, number);
+            };
+            const std::string clean = style.line("http://h/a.jpg", AddressOrigin::Page, 1);
+            for (const Address& address : addresses) {
+                for (const AddressOrigin origin : {AddressOrigin::Page, AddressOrigin::User}) {
+                    const bool encoded = origin == AddressOrigin::Page && s.squared;
+                    const std::string_view shown = encoded ? address.encoded : address.asListed;
+                    const Lines lines = BuildCodeList(Lines{std::string(address.asListed), "x.gif",
+                                                            std::string(address.asListed)},
+                                                      FilterList("all"), style, origin);
+                    const auto input = [&] {
+                        return std::string(s.name) + " title '" + std::string(title) + "' link '" +
+                               std::string(link) + "' address '" + std::string(address.asListed) +
+                               "' from " + (origin == AddressOrigin::Page ? "page" : "user");
+                    };
+                    ASSERT_EQ(lines.size(), 3u) << input();
+                    EXPECT_EQ(lines[0], expected(shown, 1)) << input();
+                    EXPECT_EQ(lines[2], expected(shown, 3)) << input();
+                    if (encoded) {
+                        EXPECT_EQ(std::count(lines[0].begin(), lines[0].end(), '['),
+                                  std::count(clean.begin(), clean.end(), '['))
+                            << input() << ": " << lines[0];
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The builder numbers the lines it keeps, on from those before, as a run over many pages does.
+TEST(CodeList, NumbersKeptLinesOnFromThoseBefore) {
+    const Lines source = {"http://h/a.gif", "http://h/b.jpg", "http://h/c.JPG"};
+    const CodeStyle style(CodeTemplate("{n}:{name}"), "", "");
+    Lines lines = {"earlier"};
+    EXPECT_EQ(appendCodeList(lines, source, FilterList("jpg"), style, AddressOrigin::User, 5), 2u);
+    EXPECT_EQ(lines, (Lines{"earlier", "6:b.jpg", "7:c.JPG"}));
+    EXPECT_EQ(appendCodeList(lines, source, FilterList("png"), style, AddressOrigin::User, 7), 0u);
+    EXPECT_EQ(lines.size(), 3u);
 }
 
 // A list that makes room for longestCodeLines() first never outgrows it, in any format.
@@ -171,7 +212,8 @@ TEST(CodeList, NoLineLongerThanTheRoomMadeForIt) {
 
 TEST(CodeList, KeepsLongLinesWhole) {
     const std::string address = "http://h/" + std::string(10000, 'p') + ".jpg";
-    const Lines lines = BuildCodeList({address}, ".jpg", CodeFormat::Ubb, "", "");
+    const Lines lines = BuildCodeList({address}, FilterList("jpg"),
+                                      CodeStyle(CodeFormat::Ubb, "", ""), AddressOrigin::Page);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "[img]" + address + "[/img]");
 }

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "listing/CodeList.h"
-
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -40,13 +38,32 @@ TEST(FilterList, KeepsTheTypesOfTheList) {
     for (const auto& c : cases) EXPECT_EQ(kept(FilterList(c.list), source), c.want) << c.list;
 }
 
-// Each of the six named filters keeps exactly what its own rule keeps, alone or in a list.
+// Each named filter keeps the lines that end in its suffix, ASCII letter case ignored, each as
+// it is, in order and duplicates kept; anything after the extension fails every suffix.
 TEST(FilterList, KeepsTheRulesOfTheNamedFilters) {
-    const Lines source = {"x/a.JPG", "x/d.jpeg", ".jpg",    "jpg",     "x/e.jpg?v=1", "x/f.jpg ",
-                          "",        "x/g.gif",  "x/h.PNG", "x/i.bmp", "x/\xE9.jpG"};
-    for (const ImageFilter& filter : kImageFilters) {
-        const Lines want = BuildCodeList(source, filter.suffix, CodeFormat::NoStyle, "", "");
-        EXPECT_EQ(kept(FilterList(filter.key), source), want) << filter.key;
+    const Lines source = {
+        "x/a.JPG",     "x/b.jpg",        "x/c.Jpg",    "x/d.jpeg", ".jpg",    "jpg",
+        "x/e.jpg?v=1", "x/f.jpg ",       "",           "x/g.gif",  "x/h.PNG", "x/i.bmp",
+        "x/b.jpg",     "x/\xC3\xA9.GIF", "x/\xE9.jpG",
+    };
+    struct Case {
+        std::string_view filter;
+        Lines want;
+    };
+    const Case cases[] = {
+        {"all", source},
+        {"jpg", {"x/a.JPG", "x/b.jpg", "x/c.Jpg", ".jpg", "x/b.jpg", "x/\xE9.jpG"}},
+        {"jpeg", {"x/d.jpeg"}},
+        {"gif", {"x/g.gif", "x/\xC3\xA9.GIF"}},
+        {"png", {"x/h.PNG"}},
+        {"bmp", {"x/i.bmp"}},
+    };
+    ASSERT_EQ(std::size(cases), kImageFilters.size());
+    for (std::size_t i = 0; i < kImageFilters.size(); ++i) {
+        ASSERT_EQ(kImageFilters[i].key, cases[i].filter);
+        // The window names its row, the command line its key: the same filter.
+        EXPECT_EQ(kept(FilterList(kImageFilters[i]), source), cases[i].want) << cases[i].filter;
+        EXPECT_EQ(kept(FilterList(cases[i].filter), source), cases[i].want) << cases[i].filter;
     }
 }
 

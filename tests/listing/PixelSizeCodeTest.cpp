@@ -20,17 +20,17 @@ TEST(PixelSizeCode, WidthAndHeightAfterTheBorderOfEachKnownPicture) {
         return found->second;
     };
     struct Case {
-        std::optional<std::string_view> suffix;
+        std::string_view filter;
         std::string link;
         std::vector<std::string> want;
     };
     const Case cases[] = {
-        {".jpg",
+        {"jpg",
          "",
          {R"(<img alt="t border="0"" src="http://h/a.jpg" border="0" width="640" height="480" ><br/>)",
           R"(<img alt="t border="0"" src="http://h/x border="0" .jpg" border="0" width="1" height="2" ><br/>)",
           R"(<img alt="t border="0"" src="http://h/c.jpg" border="0" ><br/>)"}},
-        {std::nullopt,
+        {"all",
          "http://l/",
          {R"(<a href="http://l/" target="_blank"><img alt="t border="0"" src="http://h/a.jpg" border="0" width="640" height="480" ></a><br/>)",
           R"(<a href="http://l/" target="_blank"><img alt="t border="0"" src="http://h/b.png" border="0" ></a><br/>)",
@@ -39,9 +39,12 @@ TEST(PixelSizeCode, WidthAndHeightAfterTheBorderOfEachKnownPicture) {
           R"(<a href="http://l/" target="_blank"><img alt="t border="0"" src="http://h/c.jpg" border="0" ></a><br/>)"}},
     };
     for (const auto& c : cases) {
-        auto lines = BuildCodeList(source, c.suffix, CodeFormat::Html, "t border=\"0\"", c.link);
-        addPixelSizes(lines, source, c.suffix, sizeOf);
-        EXPECT_EQ(lines, c.want) << c.suffix.value_or("all") << " " << c.link;
+        const FilterList filter(c.filter);
+        auto lines =
+            BuildCodeList(source, filter, CodeStyle(CodeFormat::Html, "t border=\"0\"", c.link),
+                          AddressOrigin::Page);
+        addPixelSizes(lines, source, filter, sizeOf);
+        EXPECT_EQ(lines, c.want) << c.filter << " " << c.link;
     }
 }
 
