@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace vantrel {
+
 namespace {
 
 // The breaks of Unicode's line breaking rules that always end a line.
@@ -34,3 +36,5 @@ QValidator::State FirstLineValidator::validate(QString& input, int& position) co
     }
     return Acceptable;
 }
+
+}  // namespace vantrel

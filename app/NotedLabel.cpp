@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QStyle>
 
+namespace vantrel {
+
 namespace {
 
 const QRegularExpression kBlankRun(QStringLiteral(" {2,}"));
@@ -44,3 +46,5 @@ void NotedLabel::paintEvent(QPaintEvent*) {
     style()->drawItemText(&painter, area.adjusted(m_noteOffset, 0, 0, 0),
                           Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(), note(), role);
 }
+
+}  // namespace vantrel

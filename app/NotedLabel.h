@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+namespace vantrel {
+
 // A label whose caption is a name, a run of blanks and a note, like "图片说明: 为空，功能则无效".
 // The text stays as given, but the note is drawn at a fixed offset, so that it begins right of the
 // field laid over the blanks whatever the width of a blank in the font.
@@ -25,3 +27,5 @@ private:
 
     int m_noteOffset = 0;
 };
+
+}  // namespace vantrel

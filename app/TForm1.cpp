@@ -51,6 +51,17 @@ struct FetchOutcome {
 
 namespace {
 
+using vantrel::AddressOrigin;
+using vantrel::addPixelSizes;
+using vantrel::appendCodeList;
+using vantrel::CodeStyle;
+using vantrel::CodeTemplate;
+using vantrel::FilterList;
+using vantrel::ImageFilter;
+using vantrel::imageFilter;
+using vantrel::longestCodeLines;
+using vantrel::PixelSize;
+
 constexpr int kProgressIntervalMs = 250;
 
 // Runs on the fetching thread, so it touches no control.
@@ -231,7 +242,7 @@ void TForm1::setUpFields() {
 
 // The notes begin at the designed place, right of the fields that cover the blanks.
 void TForm1::placeNotes() {
-    for (NotedLabel* label : {m_ui->Label3, m_ui->Label4}) {
+    for (vantrel::NotedLabel* label : {m_ui->Label3, m_ui->Label4}) {
         label->setNoteOffset(kNoteLeft - label->x());
         label->adjustSize();
     }
@@ -408,7 +419,7 @@ CodeFormat TForm1::chosenFormat() const {
     return CodeFormat::NoStyle;
 }
 
-void TForm1::listWithFilter(const ImageFilter& named) {
+void TForm1::listWithFilter(const vantrel::ImageFilter& named) {
     m_ui->Memo_ImgList->clear();
     const FilterList filter(named);
     // Typed lines or fetched, the source list is taken as a page's: its brackets must not close

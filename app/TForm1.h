@@ -74,7 +74,7 @@ private:
     void applySettings();
     void placeNotes();
     void wireRadioButtons();
-    void listWithFilter(const ImageFilter& named);
+    void listWithFilter(const vantrel::ImageFilter& named);
     void switchFormat();
     CodeFormat chosenFormat() const;
     void updateTabStops(QGroupBox* group);
@@ -93,7 +93,7 @@ private:
     QTimer* m_progressTimer = nullptr;
     QLabel* m_charsetPanel = nullptr;
     vantrel::PreviewPage* m_preview = nullptr;  // the third page, owned by the page control
-    FirstLineValidator m_firstLine;
+    vantrel::FirstLineValidator m_firstLine;
     bool m_labelPressed = false;
     vantrel::FetchOptions m_fetchOptions;
     bool m_fetching = false;

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace vantrel {
+
 namespace {
 
 void appendCodeLine(std::string& out, std::string_view address, CodeFormat format,
@@ -49,13 +51,6 @@ std::string withBracketsEncoded(std::string_view address) {
     return encoded;
 }
 
-std::string FormatCodeLine(std::string_view address, CodeFormat format, std::string_view title,
-                           std::string_view link) {
-    std::string line;
-    line.reserve(longestCodeLines(1, address.size(), title.size(), link.size()));
-    appendCodeLine(line, address, format, title, link);
-    return line;
-}
 
 CodeStyle::CodeStyle(CodeFormat format, std::string title, std::string link)
     : m_code(format),
@@ -81,4 +76,14 @@ std::string CodeStyle::line(std::string_view address, AddressOrigin origin,
     if (const auto* codeTemplate = std::get_if<CodeTemplate>(&m_code))
         return codeTemplate->format(address, m_title, m_link, number);
     return FormatCodeLine(address, std::get<CodeFormat>(m_code), m_title, m_link);
+}
+
+}  // namespace vantrel
+
+std::string FormatCodeLine(std::string_view address, CodeFormat format, std::string_view title,
+                           std::string_view link) {
+    std::string line;
+    line.reserve(vantrel::longestCodeLines(1, address.size(), title.size(), link.size()));
+    vantrel::appendCodeLine(line, address, format, title, link);
+    return line;
 }

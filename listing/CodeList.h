@@ -13,6 +13,14 @@
 
 enum class CodeFormat { NoStyle, Html, Ubb, Markdown, BbcodeLinked };
 
+// One line of code for `address`, copied unchanged into its template. An empty link selects the
+// forms without a link; any other text, a lone space included, is a link. Html and Markdown use
+// the title; BbcodeLinked links the picture to itself and reads neither title nor link.
+std::string FormatCodeLine(std::string_view address, CodeFormat format, std::string_view title,
+                           std::string_view link);
+
+namespace vantrel {
+
 // The code formats: the window's three, left to right, then those of the command line.
 struct CodeFormatChoice {
     std::string_view key;  // what the command line calls it
@@ -26,12 +34,6 @@ inline constexpr std::array<CodeFormatChoice, 5> kCodeFormats = {{
     {"markdown", CodeFormat::Markdown},
     {"bbcode-linked", CodeFormat::BbcodeLinked},
 }};
-
-// One line of code for `address`, copied unchanged into its template. An empty link selects the
-// forms without a link; any other text, a lone space included, is a link. Html and Markdown use
-// the title; BbcodeLinked links the picture to itself and reads neither title nor link.
-std::string FormatCodeLine(std::string_view address, CodeFormat format, std::string_view title,
-                           std::string_view link);
 
 // The most bytes that `lines` code lines of any format take for addresses of `addressBytes` in
 // all, each with a title and a link of `titleBytes` and `linkBytes` (a format may write its
@@ -85,12 +87,15 @@ std::size_t appendCodeList(Lines& lines, const Source& source, const FilterList&
     return appended;
 }
 
+}  // namespace vantrel
+
 // The same, as a string for each line, numbered from 1.
 template <class Source = std::vector<std::string>>
-std::vector<std::string> BuildCodeList(const Source& source, const FilterList& filter,
-                                       const CodeStyle& style, AddressOrigin origin) {
+std::vector<std::string> BuildCodeList(const Source& source, const vantrel::FilterList& filter,
+                                       const vantrel::CodeStyle& style,
+                                       vantrel::AddressOrigin origin) {
     std::vector<std::string> lines;
     lines.reserve(std::size(source));
-    appendCodeList(lines, source, filter, style, origin);
+    vantrel::appendCodeList(lines, source, filter, style, origin);
     return lines;
 }

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <utility>
 
+namespace vantrel {
+
 CodeTemplate::CodeTemplate(std::string_view text) {
     static constexpr std::pair<std::string_view, Field> kFields[] = {
         {"address", Field::Address}, {"title", Field::Title}, {"link", Field::Link},
@@ -94,3 +96,5 @@ std::string_view fileNameOf(std::string_view address) {
     const std::size_t slash = address.rfind('/');
     return slash == std::string_view::npos ? address : address.substr(slash + 1);
 }
+
+}  // namespace vantrel

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace vantrel {
+
 // A code line of the user's own: text with the placeholders {address}, {title}, {link}, {n} (the
 // line's number) and {name} (the file name of the address), and {{ and }} for literal braces.
 class CodeTemplate {
@@ -31,3 +33,5 @@ private:
 
 // The last path segment of an address: after the last /, without a query or a fragment.
 std::string_view fileNameOf(std::string_view address);
+
+}  // namespace vantrel

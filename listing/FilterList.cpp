@@ -6,6 +6,8 @@
 #include "links/base/AsciiText.h"
 #include "listing/Unit_Function.h"
 
+namespace vantrel {
+
 namespace {
 
 bool isExtension(std::string_view entry) {
@@ -59,3 +61,5 @@ bool FilterList::hasOneOfTheSuffixes(std::string_view line) const {
     }
     return false;
 }
+
+}  // namespace vantrel

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace vantrel {
+
 // The named file-type filters, left to right as the window shows them.
 struct ImageFilter {
     std::string_view key;                    // what the command line calls it
@@ -51,3 +53,5 @@ private:
     bool m_all = false;
     std::vector<std::string> m_lowerSuffixes;
 };
+
+}  // namespace vantrel

@@ -1,5 +1,7 @@
 #include "listing/PixelSizeCode.h"
 
+namespace vantrel {
+
 namespace {
 
 // Html lines end in a fixed tail after the address; the last border attribute is the tail's,
@@ -25,3 +27,5 @@ void addPixelSizes(std::vector<std::string>& htmlLines, const std::vector<std::s
         ++line;
     }
 }
+
+}  // namespace vantrel

@@ -9,6 +9,8 @@
 
 #include "listing/FilterList.h"
 
+namespace vantrel {
+
 struct PixelSize {
     std::uint32_t width = 0, height = 0;
 };
@@ -19,3 +21,5 @@ struct PixelSize {
 void addPixelSizes(std::vector<std::string>& htmlLines, const std::vector<std::string>& source,
                    const FilterList& filter,
                    const std::function<std::optional<PixelSize>(std::string_view)>& sizeOf);
+
+}  // namespace vantrel

@@ -118,7 +118,7 @@ TEST(Notes, StayRightOfTheirFieldsInAnyFont) {
         QApplication::setFont(font);
         TForm1 form;
         for (const char* name : {"Label3", "Label4"}) {
-            auto* label = form.findChild<NotedLabel*>(QString::fromLatin1(name));
+            auto* label = form.findChild<vantrel::NotedLabel*>(QString::fromLatin1(name));
             const QString text = label->text();
             EXPECT_EQ(text.count(QLatin1Char(' ')), 31) << name;
             EXPECT_TRUE(text.endsWith(QStringLiteral("为空，功能则无效"))) << name;

@@ -9,6 +9,15 @@
 
 namespace {
 
+using vantrel::AddressOrigin;
+using vantrel::CodeStyle;
+using vantrel::CodeTemplate;
+using vantrel::FilterList;
+using vantrel::appendCodeList;
+using vantrel::kCodeFormats;
+using vantrel::longestCodeLines;
+using vantrel::withBracketsEncoded;
+
 using Lines = std::vector<std::string>;
 
 TEST(CodeList, FormatsEachFormExactly) {

@@ -8,6 +8,8 @@
 
 namespace {
 
+using vantrel::CodeTemplate;
+
 TEST(CodeTemplate, FillsEveryPlaceholder) {
     struct Case {
         std::string_view text, address, want;

@@ -8,6 +8,9 @@
 
 namespace {
 
+using vantrel::FilterList;
+using vantrel::kImageFilters;
+
 using Lines = std::vector<std::string>;
 
 Lines kept(const FilterList& filter, const Lines& lines) {

@@ -8,6 +8,12 @@
 
 namespace {
 
+using vantrel::AddressOrigin;
+using vantrel::CodeStyle;
+using vantrel::FilterList;
+using vantrel::PixelSize;
+using vantrel::addPixelSizes;
+
 TEST(PixelSizeCode, WidthAndHeightAfterTheBorderOfEachKnownPicture) {
     // An address and a title that hold the attribute themselves must not move it.
     const std::vector<std::string> source = {"http://h/a.jpg", "http://h/b.png",
