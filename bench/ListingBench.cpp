@@ -9,6 +9,10 @@
 
 namespace {
 
+using vantrel::AddressOrigin;
+using vantrel::CodeStyle;
+using vantrel::FilterList;
+
 const std::vector<std::string>& source() {
     static const std::vector<std::string> lines = [] {
         std::vector<std::string> v;
