@@ -55,20 +55,14 @@ void refusedAtOnce(benchmark::State& state, bool hostEach) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-BENCHMARK_CAPTURE(refusedAtOnce, oneHost, false)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Arg(40000)
-    ->Arg(80000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(refusedAtOnce, hostEach, true)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Arg(40000)
-    ->Arg(80000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+// 10k to 80k addresses, long enough for a quadratic scheduler to show.
+void listLengths(benchmark::internal::Benchmark* bench) {
+    for (const int length : {10000, 20000, 40000, 80000}) bench->Arg(length);
+    bench->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK_CAPTURE(refusedAtOnce, oneHost, false)->Apply(listLengths);
+BENCHMARK_CAPTURE(refusedAtOnce, hostEach, true)->Apply(listLengths);
 
 }  // namespace
 
