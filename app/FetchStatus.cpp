@@ -58,6 +58,8 @@ QString FetchStatus::reason(const FetchResult& result, std::size_t cap) {
             return tr("已取消");
         case FetchProblem::OutOfMemory:
             return tr("内存不足");
+        case FetchProblem::MalformedAnswer:
+            return tr("服务器应答格式错误");
         case FetchProblem::Broken:
         case FetchProblem::None:
             break;

@@ -50,7 +50,8 @@ enum class FetchProblem {
     TooLarge,   // FetchOptions::maxBytes passed; the body holds the first maxBytes
     Cancelled,
     OutOfMemory,
-    Broken,  // any other failure of the network, the server or its encoding
+    MalformedAnswer,  // the server's answer breaks HTTP, such as a header line past every limit
+    Broken,           // any other failure of the network, the server or its encoding
 };
 
 struct FetchResult {

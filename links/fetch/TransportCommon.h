@@ -38,6 +38,8 @@ inline constexpr const char* kNotWebAddress = "only http:// and https:// address
 inline constexpr const char* kProgressFailed = "the progress report failed";
 inline constexpr const char* kNoRoomForTransfer = "the HTTP client could not take another transfer";
 inline constexpr const char* kNoCookieFiles = "cookie files are not read on Windows";
+inline constexpr const char* kHeaderLineTooLong =
+    "the server's answer is malformed: a header line is too long";
 // "the HTTP client could not be started: " and why.
 std::string clientNotStarted(std::string_view why);
 // "the HTTP client refused its option <option>: " and why.

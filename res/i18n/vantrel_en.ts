@@ -84,6 +84,10 @@
         <translation>out of memory</translation>
     </message>
     <message>
+        <source>服务器应答格式错误</source>
+        <translation>the server&apos;s answer is malformed</translation>
+    </message>
+    <message>
         <source>连接中断</source>
         <translation>connection broken</translation>
     </message>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -20,6 +21,10 @@ void sendGzipBomb(Connection& connection, std::uint64_t decodedBytes);
 
 // The same in zstd: a frame of run-length blocks, each 4 bytes for 128 KiB of zeros.
 void sendZstdBomb(Connection& connection, std::uint64_t decodedBytes);
+
+// A 200 response with a header line of `bytes` bytes, past any client's limit for one line; with
+// `inStatusLine`, that line is the status line itself.
+void sendLongHeaderLine(Connection& connection, std::size_t bytes, bool inStatusLine = false);
 
 // A 200 response announcing `body`'s length, then sending it one byte per `pause`.
 void dripBody(Connection& connection, std::string_view body, std::chrono::milliseconds pause);

@@ -151,6 +151,17 @@ FetchProblem problemOf(CURLcode code, CURL* handle) {
     return FetchProblem::Broken;
 }
 
+// libcurl refuses a header line longer than it keeps (100 KiB) as "out of memory", with no
+// text of its own. That code, once the request went out and before the headers ended, is the
+// server's fault: what libcurl allocates meanwhile is a few small blocks.
+bool headerLineTooLong(CURL* handle, CURLcode code, const Transfer& transfer) {
+    if (code != CURLE_OUT_OF_MEMORY || transfer.result.opened || transfer.errorText[0] != '\0')
+        return false;
+    long requestBytes = 0;
+    return curl_easy_getinfo(handle, CURLINFO_REQUEST_SIZE, &requestBytes) == CURLE_OK &&
+           requestBytes > 0;
+}
+
 }  // namespace
 
 namespace curl {
@@ -227,6 +238,9 @@ void finish(CURL* handle, CURLcode code, Transfer& transfer) {
         result.problem = transfer.stoppedBy;
         if (result.error.empty())
             result.error = fetch::ownReason(transfer.stoppedBy, transfer.options);
+    } else if (headerLineTooLong(handle, code, transfer)) {
+        result.problem = FetchProblem::MalformedAnswer;
+        result.error = fetch::kHeaderLineTooLong;
     } else {
         result.problem = problemOf(code, handle);
         result.error =

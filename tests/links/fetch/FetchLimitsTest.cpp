@@ -148,6 +148,24 @@ TEST(FetchLimits, ThrowingProgressReportEndsTheFetchWithItsReason) {
     EXPECT_EQ(result.error, "out of memory");
 }
 
+// libcurl refuses a header line past its limit as out of memory; that is the server's fault.
+TEST(FetchLimits, HeaderLineTooLongIsAMalformedAnswer) {
+    struct Case {
+        const char* name;
+        bool inStatusLine;
+    };
+    const Case cases[] = {{"header line", false}, {"status line", true}};
+    for (const auto& c : cases) {
+        const FetchResult result = fetchFrom([&](Connection& connection) {
+            vantrel::test::sendLongHeaderLine(connection, std::size_t{1} << 20, c.inStatusLine);
+        });
+        EXPECT_EQ(result.problem, FetchProblem::MalformedAnswer) << c.name << ": " << result.error;
+        EXPECT_EQ(result.error, "the server's answer is malformed: a header line is too long")
+            << c.name;
+        EXPECT_FALSE(result.opened) << c.name;
+    }
+}
+
 TEST(FetchLimits, EachFailureHasItsReason) {
     FetchOptions quick;
     quick.stallSeconds = 1;
