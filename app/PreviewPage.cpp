@@ -227,6 +227,8 @@ QString PreviewPage::reasonOf(const PictureOutcome& outcome) {
             return fetch.contentType.empty()
                        ? tr("不是图片")
                        : tr("不是图片 (%1)").arg(textFromBytes(fetch.contentType));
+        case PictureFailure::Damaged:
+            return tr("图片已损坏");
         case PictureFailure::TooLarge:
             return tr("太大 (超过 %1)").arg(byteSize(fetch.body.size()));
         case PictureFailure::TimedOut:

@@ -10,10 +10,12 @@
 namespace vantrel {
 namespace {
 
-// A picture's outcome without its body, which only its header and length were needed of.
+// A picture's outcome without its body, which only its header, length and problem (whose text
+// may tell the length) were needed of.
 struct Probed {
     PictureOutcome picture;
     std::size_t bytes = 0;
+    std::string problem;
 };
 
 std::vector<Probed> fetchInOrder(const std::vector<std::string>& addresses,
@@ -26,6 +28,7 @@ std::vector<Probed> fetchInOrder(const std::vector<std::string>& addresses,
     fetchPictures(addresses, options, [&](PictureOutcome&& outcome) {
         Probed& probed = outcomes[outcome.index];
         probed.bytes = outcome.fetch.body.size();
+        probed.problem = pictureProblem(outcome);
         outcome.fetch.body = std::string();
         probed.picture = std::move(outcome);
     });
@@ -67,17 +70,16 @@ std::optional<bool> runPictureOptions(std::vector<std::string>& source, const Fi
     const std::vector<Probed> pictures = fetchInOrder(source, fetch);
     if (!probe) {
         std::vector<std::string> kept;
-        for (const auto& [picture, bytes] : pictures) {
+        for (const auto& [picture, bytes, problem] : pictures) {
             if (!smallerThan(picture.header, minimum)) kept.push_back(source[picture.index]);
         }
         source = std::move(kept);
         return std::nullopt;
     }
     bool allShown = true;
-    for (const auto& [picture, bytes] : pictures) {
+    for (const auto& [picture, bytes, problem] : pictures) {
         if (smallerThan(picture.header, minimum)) continue;
         const FetchResult& result = picture.fetch;
-        const std::string problem = pictureProblem(picture);
         allShown = allShown && problem.empty();
         out << (result.opened ? std::to_string(result.httpStatus) : "-") << '\t'
             << (result.contentType.empty() ? "-" : result.contentType) << '\t' << bytes << '\t';

@@ -30,7 +30,8 @@ set(vantrel_fetch_posix links/fetch/DownloadPageTest.cpp links/fetch/FetchLimits
                         links/fetch/FetchPagesTest.cpp links/fetch/TransferPoolTest.cpp)
 
 set(vantrel_picture_library vantrel_picture)
-set(vantrel_picture_posix links/picture/PictureHeaderTest.cpp links/picture/PictureFetchTest.cpp)
+set(vantrel_picture_posix links/picture/PictureHeaderTest.cpp links/picture/PictureFetchTest.cpp
+                          links/picture/PictureProblemTest.cpp)
 
 set(vantrel_page_library vantrel_page)
 set(vantrel_page_portable links/page/PageScanTest.cpp)

@@ -5,6 +5,24 @@
 #include "links/base/AsciiText.h"
 
 namespace vantrel {
+namespace {
+
+// Whether a Content-Type names a type whose header readPictureHeader reads: image/ and its short
+// name, parameters aside.
+bool namesReadType(std::string_view contentType) {
+    contentType = contentType.substr(0, contentType.find(';'));
+    while (contentType.ends_with(' ') || contentType.ends_with('\t')) contentType.remove_suffix(1);
+    constexpr std::string_view kImage = "image/";
+    if (!startsWithAsciiNoCase(contentType, kImage)) return false;
+    contentType.remove_prefix(kImage.size());
+    for (const PictureType type : {PictureType::Jpeg, PictureType::Png, PictureType::Gif,
+                                   PictureType::Bmp, PictureType::Webp, PictureType::Avif}) {
+        if (equalsAsciiNoCase(contentType, pictureTypeName(type))) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 PictureFailure pictureFailure(const PictureOutcome& outcome) {
     const FetchResult& fetch = outcome.fetch;
@@ -21,9 +39,13 @@ PictureFailure pictureFailure(const PictureOutcome& outcome) {
         default:
             return PictureFailure::Broken;
     }
-    if (outcome.header.type == PictureType::Unknown &&
-        !startsWithAsciiNoCase(fetch.contentType, "image/"))
-        return PictureFailure::NotPicture;
+    const PictureHeader& header = outcome.header;
+    if (header.type == PictureType::Unknown) {
+        const bool otherImage =
+            startsWithAsciiNoCase(fetch.contentType, "image/") && !namesReadType(fetch.contentType);
+        return otherImage ? PictureFailure::None : PictureFailure::NotPicture;
+    }
+    if (header.type != PictureType::Avif && !header.sized()) return PictureFailure::Damaged;
     return PictureFailure::None;
 }
 
@@ -36,6 +58,8 @@ std::string pictureProblem(const PictureOutcome& outcome) {
             return "HTTP " + std::to_string(fetch.httpStatus);
         case PictureFailure::TooLarge:
             return "larger than " + std::to_string(fetch.body.size()) + " bytes";
+        case PictureFailure::Damaged:
+            return "damaged picture";
         case PictureFailure::TimedOut:
             return "timed out";
         case PictureFailure::NotPicture:

@@ -363,6 +363,10 @@
         <translation>Not a picture (%1)</translation>
     </message>
     <message>
+        <source>图片已损坏</source>
+        <translation>Damaged picture</translation>
+    </message>
+    <message>
         <source>太大 (超过 %1)</source>
         <translation>Too large (over %1)</translation>
     </message>

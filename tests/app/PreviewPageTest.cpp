@@ -80,6 +80,8 @@ TEST_F(Preview, ATileForEachAddressWithSizeTypeAndWhyItFails) {
         {"/html/rgb-64x48.png", "? × ?", "不是图片 (text/html)", false},
         {"/p/alpha-300x200.webp", "300 × 200", "264 B · image/webp", webp},
         {"/p/core-5x3.bmp", "5 × 3", "74 B · image/bmp", true},
+        {"/disguised/rgb-64x48.png", "? × ?", "不是图片 (image/png)", false},
+        {"/damaged/info-17x9.bmp", "? × ?", "图片已损坏", false},
     };
     std::vector<std::string> paths;
     for (const auto& c : cases) paths.push_back(c.path);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/cli/CommandRun.h"
 #include "tests/support/PictureServer.h"
@@ -32,6 +33,33 @@ TEST(PictureProbe, OneTabSeparatedLinePerPictureInListOrder) {
                                  gif + "\n" + png + "\n" + missing + "\n");
     EXPECT_EQ(small.out, "200\timage/png\t329\t64x48\t" + png + "\n" + "404\t-\t15\t-\t" + missing +
                              "\tHTTP 404\n");
+}
+
+// Each reason a picture shows none, as the window gives it.
+TEST(PictureProbe, EveryFailingPictureSaysWhy) {
+    PictureServer server;
+    struct Case {
+        std::string path;
+        std::vector<std::string> options;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"/p/rgb-64x48.png",
+         {"--max-filesize", "100"},
+         "200\timage/png\t100\t64x48\t%\tlarger than 100 bytes"},
+        {"/disguised/rgb-64x48.png", {}, "200\timage/png\t39\t-\t%\tnot a picture (image/png)"},
+        {"/damaged/info-17x9.bmp", {}, "200\timage/bmp\t522\t-\t%\tdamaged picture"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--list", "-", "--probe"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const std::string address = server.url(c.path);
+        const CommandRun probe = run(args, address + "\n");
+        std::string want = c.want;
+        want.replace(want.find('%'), 1, address);
+        EXPECT_EQ(probe.out, want + "\n") << c.path;
+        EXPECT_EQ(probe.status, 1) << c.path;
+    }
 }
 
 TEST(PictureProbe, MinimumSizeDropsSmallPicturesFromTheCode) {

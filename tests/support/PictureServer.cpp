@@ -67,9 +67,14 @@ void PictureServer::answer(const std::string& head, Connection& connection) {
     } else if (kind == "/swap") {
         connection.send(LoopbackHttpServer::response(
             "200 OK", testPictureBytes(kTestPictures[0].file), "Content-Type: image/jpeg\r\n"));
-    } else if (kind == "/html") {
+    } else if (kind == "/html" || kind == "/disguised") {
         connection.send(LoopbackHttpServer::response(
-            "200 OK", "<html><body>Please log in</body></html>", "Content-Type: text/html\r\n"));
+            "200 OK", "<html><body>Please log in</body></html>",
+            kind == "/html" ? "Content-Type: text/html\r\n" : typeHeader));
+    } else if (kind == "/damaged" && name.ends_with(".bmp")) {
+        std::string bytes = testPictureBytes(name);
+        bytes.replace(18, 4, "\xff\xff\xff\xff");  // the info header's width, as -1
+        connection.send(LoopbackHttpServer::response("200 OK", bytes, typeHeader));
     } else if (kind == "/slow") {
         connection.send("HTTP/1.1 200 OK\r\n" + typeHeader + "Content-Length: 100000\r\n\r\n");
         ++m_slowClients;

@@ -37,6 +37,8 @@ std::string testPictureBytes(std::string_view file);
 //   /hotlink/NAME  the picture without a Referer or with one from this server, 403 otherwise
 //   /swap/NAME     another picture's bytes to a foreign Referer
 //   /html/NAME     an HTML page with Content-Type text/html
+//   /disguised/NAME  the same page with NAME's Content-Type
+//   /damaged/NAME  the BMP NAME with a negative width, out of its range
 //   /slow/NAME     headers, then silence until the client leaves
 //   anything else  404
 class PictureServer {
