@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real vantrel under Xvfb: its window appears with the right title; a second start
-# exits 0 at once while the first runs on; once the first has ended a new start succeeds; where
-# no lock can be taken the window starts all the same and says why on stderr.
+# exits 0 at once while the first runs on; once the first has ended a new start succeeds; without
+# a usable runtime folder the lock moves to a fallback folder; where no lock can be taken the
+# window starts all the same and says why on stderr.
 # Usage: window-under-xvfb.sh PATH_TO_VANTREL
 set -euo pipefail
 vantrel=$1
@@ -40,7 +41,24 @@ echo "start after the first ended abnormally: window shown"
 kill "$third"
 wait "$third" 2>/dev/null || true
 third=
-XDG_RUNTIME_DIR=$runtime/missing "$vantrel" 2>"$runtime/stderr" &
+# The fallback folders live in this run's folder too: a home, and a file where the runtime and
+# the temporary folders must be.
+mkdir "$runtime/home"
+echo "a file" >"$runtime/file"
+export TMPDIR=$runtime/file
+unset XDG_CACHE_HOME
+XDG_RUNTIME_DIR=$runtime/file HOME=$runtime/home "$vantrel" 2>"$runtime/stderr" &
+third=$!
+wait_for_window >/dev/null || { echo "its standard error: $(cat "$runtime/stderr")" >&2; exit 1; }
+XDG_RUNTIME_DIR=$runtime/file HOME=$runtime/home "$vantrel" ||
+    { echo "second start without a usable runtime folder exited $?" >&2; exit 1; }
+[ -f "$runtime/home/.cache/vantrel/title" ] || { echo "no lock in the cache folder" >&2; exit 1; }
+echo "start without a usable runtime folder: the lock in the cache folder, a second start exits 0"
+
+kill "$third"
+wait "$third" 2>/dev/null || true
+third=
+XDG_RUNTIME_DIR=$runtime/file HOME=$runtime/file "$vantrel" 2>"$runtime/stderr" &
 third=$!
 wait_for_window >/dev/null || { echo "its standard error: $(cat "$runtime/stderr")" >&2; exit 1; }
 grep -q 'starting without the single-instance guard: cannot open' "$runtime/stderr" ||

@@ -37,7 +37,7 @@ private:
     std::optional<std::string> m_old;
 };
 
-// Each test gets a runtime directory of its own.
+// Each test gets its own runtime, home and temporary folders, in a folder of its own.
 class SingleInstance : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -46,13 +46,21 @@ protected:
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
-        ::setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
+        m_runtime.emplace("XDG_RUNTIME_DIR", m_dir.string());
+        m_home.emplace("HOME", (m_dir / "home").string());
+        m_temporary.emplace("TMPDIR", (m_dir / "tmp").string());
+        m_cache.emplace("XDG_CACHE_HOME", "");
+        ::unsetenv("XDG_CACHE_HOME");
     }
     void TearDown() override {
-        ::unsetenv("XDG_RUNTIME_DIR");
+        m_cache.reset();
+        m_temporary.reset();
+        m_home.reset();
+        m_runtime.reset();
         fs::remove_all(m_dir);
     }
     fs::path m_dir;
+    std::optional<ScopedVariable> m_runtime, m_home, m_temporary, m_cache;
 };
 
 TEST_F(SingleInstance, SecondAcquireSeesFirstRunning) {
@@ -77,14 +85,6 @@ TEST_F(SingleInstance, EndedOrCrashedHolderFreesTheGuard) {
     EXPECT_EQ(vantrel::acquireSingleInstance("title").state, InstanceGuard::Acquired);
 }
 
-TEST_F(SingleInstance, NameHeldBySomethingElseFails) {
-    fs::create_directory(m_dir / "title");
-    EXPECT_EQ(vantrel::acquireSingleInstance("title").state, InstanceGuard::Failed);
-    fs::create_symlink(m_dir / "elsewhere", m_dir / "link");
-    EXPECT_EQ(vantrel::acquireSingleInstance("link").state, InstanceGuard::Failed);
-    EXPECT_FALSE(fs::exists(m_dir / "elsewhere"));
-}
-
 TEST_F(SingleInstance, WithoutRuntimeDirectoryUsesPrivateCacheFolder) {
     ::unsetenv("XDG_RUNTIME_DIR");
     for (const bool xdgCache : {true, false}) {
@@ -105,74 +105,165 @@ TEST_F(SingleInstance, WithoutRuntimeDirectoryUsesPrivateCacheFolder) {
     ::unsetenv("XDG_CACHE_HOME");
 }
 
-// Where the guard cannot be taken (no usable folder, a folder others own or may write into, a
-// link or a folder at the lock's path) it fails with a reason, so that start-up can go on.
-TEST_F(SingleInstance, UnusableLockPlaceFailsWithReason) {
-    const fs::path cache = m_dir / "cache";
+// The folders the guard may use, made afresh for each case: the runtime folder (XDG_RUNTIME_DIR),
+// the home folder, the temporary one, and a folder a planted link points at.
+class GuardPlaces : public SingleInstance {
+protected:
+    void SetUp() override {
+        SingleInstance::SetUp();
+        runtime = m_dir / "runtime";
+        home = m_dir / "home";
+        temporary = m_dir / "tmp";
+        elsewhere = m_dir / "elsewhere";
+        cacheFolder = home / ".cache" / "vantrel";
+        temporaryFolder = temporary / ("vantrel-" + std::to_string(::getuid()));
+    }
+    void reset() {
+        for (const fs::path& folder : {runtime, home, temporary, elsewhere}) {
+            ::chmod(folder.c_str(), 0700);
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+            ::chmod(folder.c_str(), 0700);
+        }
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    }
+    static void putFile(const fs::path& path) {
+        fs::remove_all(path);
+        std::ofstream(path.string()) << "a file";
+    }
+    fs::path runtime, home, temporary, elsewhere, cacheFolder, temporaryFolder;
+};
+
+// The lock goes to the first folder that can hold it; one that cannot (missing, a file where a
+// folder must be, not writable, a planted link, a folder others may write into) is passed over,
+// and a link is never followed.
+TEST_F(GuardPlaces, LockGoesToTheFirstFolderThatCanHoldIt) {
+    auto noRuntime = [] { ::unsetenv("XDG_RUNTIME_DIR"); };
     struct Case {
         std::string name;
         std::function<void()> prepare;
-        std::string reasonPart;
+        fs::path folder;  // where the lock is then
+        bool rootBypasses = false;
     };
     const Case cases[] = {
-        {"missing runtime folder",
-         [&] { ::setenv("XDG_RUNTIME_DIR", (m_dir / "missing").c_str(), 1); },
-         "cannot open " + (m_dir / "missing" / "title").string()},
-        {"runtime folder not writable",
+        {"runtime folder", [] {}, runtime},
+        {"no runtime folder", noRuntime, cacheFolder},
+        {"relative runtime folder", [] { ::setenv("XDG_RUNTIME_DIR", "runtime", 1); }, cacheFolder},
+        {"missing runtime folder", [&] { fs::remove_all(runtime); }, runtime},
+        {"runtime folder in a missing folder",
+         [&] { ::setenv("XDG_RUNTIME_DIR", (runtime / "missing" / "runtime").c_str(), 1); },
+         cacheFolder},
+        {"file as runtime folder", [&] { putFile(runtime); }, cacheFolder},
+        {"runtime folder not writable", [&] { ::chmod(runtime.c_str(), 0500); }, cacheFolder, true},
+        {"planted link at the lock",
+         [&] { fs::create_symlink(elsewhere / "title", runtime / "title"); }, cacheFolder},
+        {"folder at the lock", [&] { fs::create_directory(runtime / "title"); }, cacheFolder},
+        {"file as home folder",
          [&] {
-             fs::create_directories(m_dir / "locked");
-             ::chmod((m_dir / "locked").c_str(), 0500);
-             ::setenv("XDG_RUNTIME_DIR", (m_dir / "locked").c_str(), 1);
+             noRuntime();
+             putFile(home);
          },
-         "cannot open"},
-        {"cache folder others may write into",
+         temporaryFolder},
+        {"read-only home folder",
          [&] {
-             fs::create_directories(cache / "vantrel");
-             ::chmod((cache / "vantrel").c_str(), 0777);
+             noRuntime();
+             ::chmod(home.c_str(), 0500);
          },
-         (cache / "vantrel").string() + " is not a private folder of this user"},
+         temporaryFolder, true},
         {"cache folder that is a link",
          [&] {
-             fs::create_directories(m_dir / "elsewhere");
-             fs::create_directories(cache);
-             fs::create_directory_symlink(m_dir / "elsewhere", cache / "vantrel");
+             noRuntime();
+             fs::create_directories(cacheFolder.parent_path());
+             fs::create_directory_symlink(elsewhere, cacheFolder);
          },
-         "is not a private folder"},
-        {"no cache folder can be made", [&] { std::ofstream(cache.string()) << "a file"; },
-         "cannot create " + cache.string()},
+         temporaryFolder},
+        {"cache folder others may write into",
+         [&] {
+             noRuntime();
+             fs::create_directories(cacheFolder);
+             ::chmod(cacheFolder.c_str(), 0777);
+         },
+         temporaryFolder},
     };
     for (const auto& c : cases) {
-        fs::remove_all(cache);
-        ::unsetenv("XDG_RUNTIME_DIR");
-        ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
-        c.prepare();
-        const vantrel::InstanceGuardResult result = vantrel::acquireSingleInstance("title");
         // root writes into a folder of mode 0500 all the same.
-        if (c.name == "runtime folder not writable" && ::geteuid() == 0) continue;
-        EXPECT_EQ(result.state, InstanceGuard::Failed) << c.name;
-        EXPECT_NE(result.reason.find(c.reasonPart), std::string::npos)
-            << c.name << ": " << result.reason;
-        EXPECT_FALSE(fs::exists(m_dir / "elsewhere" / "title")) << c.name;
+        if (c.rootBypasses && ::geteuid() == 0) continue;
+        reset();
+        c.prepare();
+        EXPECT_EQ(vantrel::acquireSingleInstance("title").state, InstanceGuard::Acquired) << c.name;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(c.folder / "title"))) << c.name;
+        EXPECT_EQ(fs::symlink_status(c.folder).permissions() & fs::perms::all, fs::perms::owner_all)
+            << c.name;
+        EXPECT_EQ(vantrel::acquireSingleInstance("title").state, InstanceGuard::AlreadyRunning)
+            << c.name;
+        EXPECT_FALSE(fs::exists(elsewhere / "title")) << c.name;
     }
-    ::unsetenv("XDG_CACHE_HOME");
 }
 
-// Another user who made the fallback folder first cannot keep this user's window from starting:
-// the guard fails (it never uses that folder) and start-up goes on.
-TEST_F(SingleInstance, ForeignFallbackFolderIsNotUsed) {
+// Only when no folder can hold the lock does the guard fail, with each folder's reason, so that
+// start-up goes on.
+TEST_F(GuardPlaces, NoFolderThatCanHoldItFailsWithEachReason) {
+    struct Case {
+        std::string name;
+        std::function<void()> prepare;
+        std::string lastReason;
+    };
+    const Case cases[] = {
+        {"file as temporary folder", [&] { putFile(temporary); },
+         "cannot create " + temporaryFolder.string()},
+        {"temporary folder that is a link",
+         [&] { fs::create_directory_symlink(elsewhere, temporaryFolder); },
+         temporaryFolder.string() + " is not a private folder of this user"},
+        {"temporary folder others may write into",
+         [&] {
+             fs::create_directory(temporaryFolder);
+             ::chmod(temporaryFolder.c_str(), 0777);
+         },
+         temporaryFolder.string() + " is not a private folder of this user"},
+    };
+    for (const auto& c : cases) {
+        reset();
+        ::unsetenv("XDG_RUNTIME_DIR");
+        putFile(home);
+        c.prepare();
+        const vantrel::InstanceGuardResult result = vantrel::acquireSingleInstance("title");
+        EXPECT_EQ(result.state, InstanceGuard::Failed) << c.name;
+        const std::string want = "no runtime folder; cannot create " + home.string() +
+                                 "/.cache: Not a directory; " + c.lastReason;
+        EXPECT_TRUE(result.reason.starts_with(want)) << c.name << ": " << result.reason;
+        EXPECT_FALSE(fs::exists(elsewhere / "title")) << c.name;
+    }
+}
+
+// Another user who made a fallback folder first cannot keep this user's window from starting:
+// the guard never uses that folder, and fails only when it has no other.
+TEST_F(GuardPlaces, ForeignFallbackFolderIsNotUsed) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a folder to another user";
-    const fs::path folder = m_dir / "cache" / "vantrel";
-    fs::create_directories(folder);
-    ::chmod(folder.c_str(), 0700);
-    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    reset();
     ::unsetenv("XDG_RUNTIME_DIR");
-    ::setenv("XDG_CACHE_HOME", (m_dir / "cache").c_str(), 1);
+    for (const fs::path& folder : {cacheFolder, temporaryFolder}) {
+        fs::create_directories(folder);
+        ::chmod(folder.c_str(), 0700);
+        ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    }
+    const fs::path free = m_dir / "tmp2";
+    fs::create_directories(free);
+    {
+        const ScopedVariable temporaryVariable("TMPDIR", free.string());
+        EXPECT_EQ(vantrel::acquireSingleInstance("title").state, InstanceGuard::Acquired);
+        EXPECT_TRUE(
+            fs::is_regular_file(free / ("vantrel-" + std::to_string(::getuid())) / "title"));
+    }
     const vantrel::InstanceGuardResult result = vantrel::acquireSingleInstance("title");
     EXPECT_EQ(result.state, InstanceGuard::Failed);
-    EXPECT_NE(result.reason.find("is not a private folder of this user"), std::string::npos)
+    EXPECT_NE(result.reason.find(cacheFolder.string() + " is not a private folder of this user"),
+              std::string::npos)
         << result.reason;
-    EXPECT_FALSE(fs::exists(folder / "title"));
-    ::unsetenv("XDG_CACHE_HOME");
+    EXPECT_NE(result.reason.find(temporaryFolder.string() + " is not a private folder"),
+              std::string::npos)
+        << result.reason;
+    EXPECT_FALSE(fs::exists(cacheFolder / "title"));
+    EXPECT_FALSE(fs::exists(temporaryFolder / "title"));
 }
 
 }  // namespace
