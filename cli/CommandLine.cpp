@@ -92,7 +92,8 @@ constexpr OptionRow kOptions[] = {
     {"Output", "json", kJson, &CommandLine::json, nullptr, nullptr,
      "one JSON object per picture and line: page, address, position"},
     {"Output", "raw", kRaw, &CommandLine::raw, nullptr, nullptr,
-     "write a page's addresses as the page's bytes, not as UTF-8"},
+     "write a page's addresses as the page's bytes, not as UTF-8 (a page in UTF-16 is read, "
+     "and written, in UTF-8)"},
     {"Pictures", "probe", kProbe, &CommandLine::probe, nullptr, nullptr,
      "fetch each picture and print, tab-separated: HTTP status, type, bytes, WxH, address and, "
      "for a picture that shows none, why"},

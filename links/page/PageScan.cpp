@@ -1,5 +1,6 @@
 #include "links/page/PageScan.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -36,14 +37,42 @@ std::size_t cutBefore(std::string_view bytes, std::size_t index) {
     return index;
 }
 
+bool isUtf16(const Charset& charset) {
+    return charset.name == "UTF-16LE" || charset.name == "UTF-16BE";
+}
+
+// The UTF-8 text of a page in UTF-16, without its byte order mark, decoded a piece at a time so
+// that no more than a piece's worth of room is held beyond the text. A piece ends before a high
+// surrogate, which would otherwise be cut from its pair.
+std::string utf8TextOf(std::string_view page, const Charset& charset) {
+    if (page.starts_with("\xFF\xFE") || page.starts_with("\xFE\xFF")) page.remove_prefix(2);
+    const std::size_t highByte = charset.name == "UTF-16LE" ? 1 : 0;
+    constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+    TextDecoder decoder(charset);
+    std::string text, scratch;
+    text.reserve(page.size());
+    while (!page.empty()) {
+        std::size_t cut = std::min(page.size(), kPieceBytes);
+        if (cut < page.size() &&
+            (static_cast<unsigned char>(page[cut - 2 + highByte]) & 0xFC) == 0xD8)
+            cut -= 2;
+        text += decoder.decode(page.substr(0, cut), scratch);
+        page.remove_prefix(cut);
+    }
+    return text;
+}
+
 }  // namespace
 
 PageScan::PageScan(UniqueLinks links, PageCharset charset, const PageScanRequest& request)
     : m_links(std::move(links)),
       m_charset(charset),
-      m_thorough(request.mode == ScanMode::Thorough) {
+      m_linksCharset(request.mode == ScanMode::Thorough || isUtf16(*charset.charset)
+                         ? &charsetNamed("UTF-8")
+                         : charset.charset) {
     // The thorough scan's addresses are ASCII already.
-    if (!request.raw && !m_thorough) m_decoder = std::make_unique<TextDecoder>(*charset.charset);
+    if (!request.raw && request.mode != ScanMode::Thorough)
+        m_decoder = std::make_unique<TextDecoder>(*m_linksCharset);
 }
 
 PageScan::PageScan(PageScan&&) noexcept = default;
@@ -63,12 +92,24 @@ std::vector<std::string> PageScan::strings() const {
     return strings;
 }
 
-const Charset& PageScan::linksCharset() const {
-    return m_thorough ? charsetNamed("UTF-8") : *m_charset.charset;
-}
+const Charset& PageScan::linksCharset() const { return *m_linksCharset; }
 
 PageScan scanPage(std::string_view page, std::string_view contentType,
                   const PageScanRequest& request) {
+    // Markup is found on the bytes, where UTF-16 keeps no ASCII: such a page is scanned in its
+    // UTF-8 text.
+    if (const auto declared = declaredPageCharset(contentType, page);
+        declared && isUtf16(*declared->charset)) {
+        const std::string text = utf8TextOf(page, *declared->charset);
+        const std::string& base =
+            request.mode == ScanMode::Thorough && !request.finalAddress.empty()
+                ? request.finalAddress
+                : request.pageAddress;
+        UniqueLinks links = request.mode == ScanMode::Thorough
+                                ? scanThoroughImageLinks(base, text, charsetNamed("UTF-8"))
+                                : scanImageLinks(base, text);
+        return {std::move(links), *declared, request};
+    }
     if (request.mode == ScanMode::Thorough) {
         // Thorough mode reads the page in its set and resolves against where the page was
         // finally read from, as a browser does.
@@ -93,6 +134,12 @@ std::optional<PageScan> scanPageFile(const std::string& name, const PageScanRequ
     if (error || size == 0) return std::nullopt;
     std::ifstream file(name, std::ios::binary);
     if (!file.is_open()) throw std::runtime_error("cannot read " + name);
+    char mark[2] = {};
+    file.read(mark, 2);
+    if (const std::string_view start(mark, 2); start == "\xFF\xFE" || start == "\xFE\xFF")
+        return std::nullopt;
+    file.clear();
+    file.seekg(0);
 
     ImageLinkScanner scanner(request.pageAddress, static_cast<std::size_t>(size));
     std::optional<PageCharset> charset;

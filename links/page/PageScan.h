@@ -53,27 +53,30 @@ public:
     // The set the page was read in, and where it was found.
     const PageCharset& charset() const { return m_charset; }
     // The addresses as scanned, in the set linksCharset() names: the page's own for the default
-    // scan, UTF-8 for the thorough one, whose addresses are ASCII.
+    // scan, UTF-8 for the thorough one, whose addresses are ASCII, and for a page in UTF-16.
     const UniqueLinks& links() const { return m_links; }
     const Charset& linksCharset() const;
 
 private:
     UniqueLinks m_links;
     PageCharset m_charset;
-    bool m_thorough;
+    const Charset* m_linksCharset;
     std::unique_ptr<TextDecoder> m_decoder;  // none where address() gives the bytes as they are
 };
 
 // The scan that `request` asks for over a page at hand; `contentType` is the HTTP header's value
 // (empty for a saved page). The set is the one detectPageCharset gives, except that UTF-8 stands
 // in for an undeclared set that cannot change the addresses (see PageScanRequest::charsetShown).
+// A page in UTF-16 (its byte order mark or Content-Type says so) is scanned in its UTF-8 text:
+// its addresses are UTF-8 even in a raw scan, and their positions are in that text.
 PageScan scanPage(std::string_view page, std::string_view contentType,
                   const PageScanRequest& request);
 
 // The same scan over the saved page in file `name`, read a few MiB at a time: a huge page is
 // never held whole, and the memory the kernel must clear for it stays a few MiB instead of the
 // page's size. Nullopt where the page is to be read whole and given to scanPage: for the thorough
-// scan, for standard input ("-"), pipes, devices and files that report no size. Throws
+// scan, for standard input ("-"), pipes, devices, files that report no size and files that start
+// with a UTF-16 byte order mark. Throws
 // std::runtime_error naming the file when it cannot be read.
 std::optional<PageScan> scanPageFile(const std::string& name, const PageScanRequest& request);
 

@@ -26,6 +26,13 @@ const std::string kBig5Name = "\xB9\xCF\xA4\xF9/\xAD\xB7\xB4\xBA.jpg";
 
 std::string imageOf(const std::string& name) { return "<img src=\"" + name + "\">"; }
 
+// ASCII text in UTF-16LE.
+std::string utf16le(const std::string& ascii) {
+    std::string out;
+    for (const char c : ascii) out += {c, '\0'};
+    return out;
+}
+
 using vantrel::test::CommandRun;
 using vantrel::test::run;
 
@@ -66,6 +73,9 @@ TEST(LinksCharset, FetchedPagesWrittenAsUtf8) {
         // Not UTF-8 outside the address only.
         {"/ascii/undeclared", {"", "<p>\xB7</p>" + imageOf("ascii/a.png")}},
         {"/wrong", {"Content-Type: text/html; charset=utf-8\r\n", imageOf(kGbkName)}},
+        {"/utf16/bom", {"", "\xFF\xFE" + utf16le(imageOf("u16/a.png"))}},
+        {"/utf16/header",
+         {"Content-Type: text/html; charset=utf-16\r\n", utf16le(imageOf("u16/a.png"))}},
     };
     LoopbackHttpServer server([&](const std::string& head, vantrel::test::Connection& c) {
         const std::size_t start = head.find(' ') + 1;
@@ -132,6 +142,14 @@ TEST(LinksCharset, FetchedPagesWrittenAsUtf8) {
          kGbkName,
          "vantrel-links: character set GBK (the Content-Type header), not decoded\n"},
         {"/big5/meta", "C", {"--raw"}, kBig5Name, ""},
+        // UTF-16 is read in its UTF-8 text, which --raw writes too.
+        {"/utf16/bom",
+         "C",
+         {"-v"},
+         "u16/a.png",
+         "vantrel-links: character set UTF-16LE (its byte order mark)\n"},
+        {"/utf16/header", "C", {"--thorough"}, "u16/a.png", ""},
+        {"/utf16/header", "C", {"--raw"}, "u16/a.png", ""},
     };
     for (const auto& c : cases) {
         const ScopedLocale locale(c.locale);
@@ -170,6 +188,14 @@ TEST(LinksCharset, SavedPagesAndCodeLines) {
         const CommandRun result = run(c.args, page);
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.out, c.want) << c.args[2];
+    }
+    // A page in UTF-16 lists its pictures in both modes, and as UTF-8 with --raw.
+    const std::string utf16Page =
+        "\xFF\xFE" + utf16le(imageOf("http://example.org/pictures/one.jpg"));
+    for (const std::string mode : {"--verbose", "--thorough", "--raw"}) {
+        const CommandRun result = run({"--page", "-", mode, "http://x.example/"}, utf16Page);
+        EXPECT_EQ(result.out, "http://example.org/pictures/one.jpg\n") << mode;
+        EXPECT_EQ(result.status, 0) << mode << ": " << result.err;
     }
     // A list is the user's own text: written as it is.
     EXPECT_EQ(run({"--list", "-"}, "http://h/" + kGbkName + "\n").out,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,6 +22,30 @@ const std::string kBig5Name = "\xB9\xCF\xA4\xF9/\xAD\xB7\xB4\xBA.jpg";
 const std::string kPage = "https://example.org/dir/page.html";
 
 std::string img(std::string_view name) { return "<img src=\"" + std::string(name) + "\">"; }
+
+// UTF-8 text in UTF-16, little- or big-endian, without a byte order mark.
+std::string utf16(std::string_view text, bool littleEndian) {
+    std::string out;
+    const auto unit = [&](std::uint32_t u) {
+        const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+        out += littleEndian ? std::string{low, high} : std::string{high, low};
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        std::uint32_t point = length == 1 ? lead : lead & (0xFF >> (length + 1));
+        for (std::size_t k = 1; k < length; ++k)
+            point = point << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        i += length;
+        if (point < 0x10000) {
+            unit(point);
+        } else {
+            unit(0xD800 + ((point - 0x10000) >> 10));
+            unit(0xDC00 + ((point - 0x10000) & 0x3FF));
+        }
+    }
+    return out;
+}
 
 std::vector<std::string> positionsOf(const PageScan& scan) {
     std::vector<std::string> positions;
@@ -189,6 +214,57 @@ const std::vector<Case>& cases() {
          {"https://example.org/dir/pics/a.jpg?q=%E5%9B%BE%E7%89%87/%E9%A3%8E%E6%99%AF.jpg"},
          "GBK",
          CharsetSource::ContentType},
+        // Markup in UTF-16 keeps no ASCII bytes: the page is scanned in its UTF-8 text, which a
+        // raw scan writes too. A <meta> naming UTF-16 on a page read as ASCII means UTF-8.
+        {"UTF-16LE byte order mark",
+         "\xFF\xFE" + utf16(img("pics/\xE5\x9B\xBE.png"), true),
+         "",
+         request(),
+         {"https://example.org/dir/pics/图.png"},
+         "UTF-16LE",
+         CharsetSource::ByteOrderMark},
+        {"UTF-16BE byte order mark, a character beyond 16 bits",
+         "\xFE\xFF" + utf16(img("pics/\xF0\x9F\x98\x80.png"), false),
+         "",
+         request(),
+         {"https://example.org/dir/pics/\xF0\x9F\x98\x80.png"},
+         "UTF-16BE",
+         CharsetSource::ByteOrderMark},
+        {"UTF-16 in the header",
+         utf16(img("pics/a.jpg") + img("pics/\xE5\x9B\xBE.png"), true),
+         "text/html; charset=utf-16",
+         request(),
+         {"https://example.org/dir/pics/a.jpg", "https://example.org/dir/pics/图.png"},
+         "UTF-16LE",
+         CharsetSource::ContentType},
+        {"UTF-16BE in the header",
+         utf16(img("pics/a.jpg"), false),
+         "text/html; charset=UTF-16BE",
+         request(),
+         {"https://example.org/dir/pics/a.jpg"},
+         "UTF-16BE",
+         CharsetSource::ContentType},
+        {"raw UTF-16 as UTF-8",
+         "\xFF\xFE" + utf16(img("pics/\xE5\x9B\xBE.png"), true),
+         "",
+         request(ScanMode::Default, "en_US.UTF-8", true),
+         {"https://example.org/dir/pics/图.png"},
+         "UTF-16LE",
+         CharsetSource::ByteOrderMark},
+        {"thorough UTF-16",
+         "\xFF\xFE" + utf16(img("pics/\xE5\x9B\xBE.png") + "<a href=\"b.png\">b</a>", true),
+         "",
+         request(ScanMode::Thorough),
+         {"https://example.org/dir/pics/%E5%9B%BE.png", "https://example.org/dir/b.png"},
+         "UTF-16LE",
+         CharsetSource::ByteOrderMark},
+        {"meta naming UTF-16",
+         "<meta charset=utf-16>" + img("pics/a.jpg"),
+         "",
+         request(),
+         {"https://example.org/dir/pics/a.jpg"},
+         "UTF-8",
+         CharsetSource::Meta},
     };
     return all;
 }
@@ -219,6 +295,10 @@ TEST(PageScan, SavedPageInPiecesAsWhole) {
         if (!c.contentType.empty() || c.request.mode == ScanMode::Thorough) continue;
         const SavedPage file(c.page);
         const auto pieces = vantrel::scanPageFile(file.name(), c.request);
+        if (c.charset.starts_with("UTF-16")) {
+            EXPECT_FALSE(pieces) << c.what << ": read whole, to be transcoded";
+            continue;
+        }
         ASSERT_TRUE(pieces) << c.what;
         const PageScan whole = vantrel::scanPage(c.page, {}, c.request);
         EXPECT_EQ(pieces->strings(), whole.strings()) << c.what;
@@ -248,6 +328,27 @@ TEST(PageScan, LargeSavedPageInPiecesAsWhole) {
         EXPECT_EQ(positionsOf(*pieces), positionsOf(whole));
         EXPECT_EQ(pieces->charset().charset->name, whole.charset().charset->name);
         EXPECT_EQ(pieces->charset().source, whole.charset().source);
+    }
+}
+
+// A UTF-16 page is transcoded a piece at a time; a character in two 16-bit units comes out whole
+// where a piece ends between them.
+TEST(PageScan, LargeUtf16PageAsItsUtf8Text) {
+    const std::string face = "\xF0\x9F\x98\x80";  // in two units
+    // Spaces up to the unit before the first MiB's end, there the first unit of the face.
+    std::string text(std::size_t{1} << 19, ' ');
+    text.resize(text.size() - 1 - std::string_view("<img src=\"pics/").size());
+    text += img("pics/" + face + ".png");
+    for (int i = 0; text.size() < (std::size_t{3} << 20); ++i)
+        text += img("pics/" + face + std::to_string(i) + ".png");
+    for (const bool littleEndian : {true, false}) {
+        const std::string page =
+            (littleEndian ? "\xFF\xFE" : "\xFE\xFF") + utf16(text, littleEndian);
+        const PageScan scan = vantrel::scanPage(page, {}, request());
+        const PageScan utf8 = vantrel::scanPage(text, {}, request());
+        ASSERT_GT(scan.size(), 1000U);
+        EXPECT_EQ(scan.strings(), utf8.strings()) << littleEndian;
+        EXPECT_EQ(positionsOf(scan), positionsOf(utf8)) << littleEndian;
     }
 }
 
