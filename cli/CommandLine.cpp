@@ -76,7 +76,8 @@ constexpr OptionRow kOptions[] = {
      "list the pictures a browser would show: srcset, lazy loading, <picture>, linked pictures, "
      "og:image, CSS backgrounds, <base href>"},
     {"Output", "output", 'o', nullptr, &CommandLine::outputFile, "FILE",
-     "write to FILE, replaced only once the run has written it all"},
+     "write to FILE, replaced only once the run has written it all (a link's file; a pipe "
+     "or device is written into)"},
     {"Output", "filter", kFilter, nullptr, &CommandLine::filter, "TYPES",
      "keep only pictures of TYPES, a comma list: all, jpg, jpeg, gif, png, bmp or any other "
      "extension (webp, avif, svg...)"},

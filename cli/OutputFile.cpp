@@ -51,13 +51,34 @@ std::string createTemporaryBeside(const std::string& path) {
     return pattern;
 }
 
+// Where a chain of symbolic links from `path` ends, each relative link read from its own folder;
+// `path` itself when it is no link. A loop ends at the link where the system would give up.
+fs::path linkTarget(const fs::path& path) {
+    constexpr int kMostLinks = 40;
+    fs::path target = path;
+    std::error_code error;
+    for (int i = 0; i < kMostLinks && fs::is_symlink(fs::symlink_status(target, error)); ++i) {
+        const fs::path next = fs::read_symlink(target, error);
+        if (error) break;
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return target;
+}
+
 }  // namespace
 
-OutputFile::OutputFile(const std::string& path) : m_path(path) {
+OutputFile::OutputFile(const std::string& path)
+    : m_path(path), m_target(linkTarget(path).string()) {
     std::error_code error;
-    if (fs::is_directory(path, error))
+    const fs::file_status status = fs::status(m_target, error);
+    if (fs::is_directory(status))
         throw std::runtime_error("cannot write " + path + ": it is a folder");
-    m_temporary = createTemporaryBeside(path);
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        m_stream.open(m_target, std::ios::binary | std::ios::trunc);
+        if (!m_stream) throw cannotWrite(path, errno);
+        return;
+    }
+    m_temporary = createTemporaryBeside(m_target);
     m_stream.open(m_temporary, std::ios::binary | std::ios::trunc);
     if (!m_stream) {
         const int openError = errno;
@@ -70,14 +91,16 @@ OutputFile::~OutputFile() {
     if (m_committed) return;
     m_stream.close();
     std::error_code error;
-    fs::remove(m_temporary, error);
+    if (!m_temporary.empty()) fs::remove(m_temporary, error);
 }
 
 void OutputFile::commit() {
     m_stream.close();
     if (!m_stream) throw cannotWrite(m_path, errno);
+    m_committed = m_temporary.empty();
+    if (m_committed) return;
     std::error_code error;
-    fs::rename(m_temporary, m_path, error);
+    fs::rename(m_temporary, m_target, error);
     if (error) throw std::runtime_error("cannot write " + m_path + ": " + error.message());
     m_committed = true;
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "tests/cli/CommandRun.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -90,6 +91,71 @@ TEST_F(LinksOutput, FailedRunsLeaveTheOldFile) {
         EXPECT_NE(result.err.find(c.errorPart), std::string::npos) << result.err;
         EXPECT_EQ(read(old), "old results\n") << c.errorPart;
         EXPECT_EQ(entries(), 1u) << c.errorPart;
+    }
+}
+
+// A symbolic link is followed: the file it leads to is replaced, the link stays, and a failed run
+// leaves both as they were.
+TEST_F(LinksOutput, LinkLeadsToTheFileReplaced) {
+    fs::create_directories(m_dir / "sub");
+    fs::create_symlink("old.txt", m_dir / "relative");
+    fs::create_symlink(m_dir / "sub" / "target.txt", m_dir / "sub" / "absolute");
+    fs::create_symlink("sub/absolute", m_dir / "chain");
+    fs::create_symlink("missing.txt", m_dir / "dangling");
+    struct Case {
+        std::string link, target;
+    };
+    const Case cases[] = {
+        {"relative", "old.txt"},
+        {"chain", "sub/target.txt"},
+        {"dangling", "missing.txt"},
+    };
+    const std::string unreachable =
+        "http://127.0.0.1:" + std::to_string(vantrel::test::unusedLoopbackPort()) + "/";
+    for (const auto& c : cases) {
+        const fs::path link = m_dir / c.link, target = m_dir / c.target;
+        const auto written = run({"-o", link.string(), "--page", "-", "http://h.example/"}, m_page);
+        EXPECT_EQ(written.status, 0) << c.link << ": " << written.err;
+        EXPECT_TRUE(fs::is_symlink(link)) << c.link;
+        EXPECT_EQ(read(target), "http://h.example/pics/a.jpg\n") << c.link;
+        const auto failed = run({"-o", link.string(), unreachable});
+        EXPECT_EQ(failed.status, 1) << c.link;
+        EXPECT_EQ(read(target), "http://h.example/pics/a.jpg\n") << c.link;
+        EXPECT_TRUE(fs::is_symlink(link)) << c.link;
+    }
+    EXPECT_EQ(fs::status(m_dir / "old.txt").permissions() & fs::perms::all, fs::perms(0640));
+    EXPECT_EQ(entries(), 6u) << "old.txt, missing.txt, sub and three links, no temporary file";
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "sub"), {}), 2) << "no temporary file";
+}
+
+// What is no regular file cannot be replaced: it is written into, and a write it refuses is an
+// error.
+TEST_F(LinksOutput, PipesAndDevicesAreWrittenInto) {
+    const fs::path fifo = m_dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string readFromFifo;
+    std::thread reader([&] { readFromFifo = read(fifo); });
+    const auto piped = run({"-o", fifo.string(), "--page", "-", "http://h.example/"}, m_page);
+    reader.join();
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(readFromFifo, "http://h.example/pics/a.jpg\n");
+    EXPECT_EQ(fs::symlink_status(fifo).type(), fs::file_type::fifo);
+
+    struct Case {
+        std::string device;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"/dev/null", 0, ""},
+        {"/dev/full", 1, "vantrel-links: write error: No space left on device\n"},
+    };
+    for (const auto& c : cases) {
+        if (!fs::is_character_file(c.device)) GTEST_SKIP() << "no " << c.device;
+        const auto written = run({"-o", c.device, "--page", "-", "http://h.example/"}, m_page);
+        EXPECT_EQ(written.status, c.status) << c.device;
+        EXPECT_EQ(written.err, c.err) << c.device;
+        EXPECT_TRUE(fs::is_character_file(fs::symlink_status(c.device))) << c.device;
     }
 }
 
