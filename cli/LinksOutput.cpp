@@ -1,5 +1,10 @@
 #include "cli/LinksOutput.h"
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include <cerrno>
 #include <optional>
 #include <ostream>
@@ -78,6 +83,16 @@ void writeEachJsonLine(const Addresses& addresses, std::optional<std::string_vie
 }
 
 }  // namespace
+
+void holdClosedStandardStreams() {
+#if !defined(_WIN32)
+    // In order: open() takes the lowest free number, which is then the stream's own.
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        ::open("/dev/null", (fd == STDIN_FILENO ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+    }
+#endif
+}
 
 void checkWritten(std::ostream& out) {
     if (!out) throw WriteError{errno};

@@ -15,6 +15,12 @@ struct WriteError {
     int error;
 };
 
+// Puts on each standard stream that was closed before the program started a descriptor that
+// refuses its use (/dev/null opened the other way round), so that no file or socket opened later
+// takes the stream's number: the output would go into it, and the closed stream pass unnoticed.
+// Does nothing on Windows.
+void holdClosedStandardStreams();
+
 // Throws WriteError once `out` has failed. Called right after each write, while errno still
 // tells why: a full disk must not pass for success.
 void checkWritten(std::ostream& out);

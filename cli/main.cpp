@@ -10,8 +10,10 @@
 #endif
 
 #include "cli/LinksCommand.h"
+#include "cli/LinksOutput.h"
 
 int main(int argc, char** argv) {
+    vantrel::holdClosedStandardStreams();
 #if defined(_WIN32)
     // Pages and lists are bytes: no CR LF translation on the way in or out.
     _setmode(_fileno(stdin), _O_BINARY);

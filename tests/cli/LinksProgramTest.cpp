@@ -49,15 +49,19 @@ struct ProgramRun {
     std::string err;
 };
 
-// Runs the built vantrel-links with `args`, its standard output on `stdoutFd` (closed here),
-// `environment` added to ours and SIGPIPE ignored when asked.
+// Runs the built vantrel-links with `args`, its standard output on `stdoutFd` (closed here;
+// -1 for a closed standard output), `environment` added to ours and SIGPIPE ignored when asked.
 ProgramRun runProgram(const std::vector<std::string>& args, int stdoutFd, const fs::path& errFile,
                       const std::vector<std::string>& environment = {},
                       bool ignoreSigpipe = false) {
     const pid_t child = ::fork();
     if (child == 0) {
         const int errFd = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(stdoutFd, STDOUT_FILENO);
+        if (stdoutFd < 0) {
+            ::close(STDOUT_FILENO);
+        } else {
+            ::dup2(stdoutFd, STDOUT_FILENO);
+        }
         ::dup2(errFd, STDERR_FILENO);
         if (ignoreSigpipe) std::signal(SIGPIPE, SIG_IGN);
         for (const std::string& assignment : environment) ::putenv(strdup(assignment.c_str()));
@@ -67,7 +71,7 @@ ProgramRun runProgram(const std::vector<std::string>& args, int stdoutFd, const 
         ::execv(VANTREL_LINKS_PROGRAM, argv.data());
         ::_exit(127);
     }
-    ::close(stdoutFd);
+    if (stdoutFd >= 0) ::close(stdoutFd);
     int status = 0;
     ::waitpid(child, &status, 0);
     return {status, readFile(errFile)};
@@ -76,8 +80,15 @@ ProgramRun runProgram(const std::vector<std::string>& args, int stdoutFd, const 
 // Every way the program writes, to a full disk: the error named, exit status 1, never 0.
 TEST_F(LinksProgram, ReportsWriteErrors) {
     const std::string page = (m_dir / "one.html").string();
+    vantrel::test::LoopbackHttpServer server([](const std::string&, vantrel::test::Connection& c) {
+        c.send(
+            vantrel::test::LoopbackHttpServer::response("200 OK", R"(<img src="pics/first.jpg">)"));
+    });
     const std::vector<std::string> cases[] = {
         {"--page", page, "http://h.example/"},
+        {server.url("/page")},
+        {"--json", server.url("/page")},
+        {"-o", "/dev/full", "--page", page, "http://h.example/"},
         {"--page", (m_dir / "many.html").string(), "http://h.example/"},
         {"--page", page, "--format", "ubb", "http://h.example/"},
         {"--help"},
@@ -96,6 +107,31 @@ TEST_F(LinksProgram, ReportsWriteErrors) {
             runProgram(args, ::open("/dev/full", O_WRONLY), m_dir / "err.txt", {"LC_ALL=C"});
         EXPECT_TRUE(WIFEXITED(run.waitStatus) && WEXITSTATUS(run.waitStatus) == 1) << args[0];
         EXPECT_EQ(run.err, want) << args[0];
+    }
+}
+
+// A standard output closed from the start: nothing opened later (the fetch's socket, a file) takes
+// its place, so that every way of writing fails as it should.
+TEST_F(LinksProgram, ClosedStandardOutputIsAWriteError) {
+    vantrel::test::LoopbackHttpServer server([](const std::string&, vantrel::test::Connection& c) {
+        c.send(
+            vantrel::test::LoopbackHttpServer::response("200 OK", R"(<img src="pics/first.jpg">)"));
+    });
+    const std::string list = (m_dir / "list.txt").string();
+    std::ofstream(list) << "http://a.example/x.jpg\n";
+    const std::vector<std::string> cases[] = {
+        {server.url("/page")},
+        {server.url("/one"), server.url("/two")},
+        {"--json", server.url("/page")},
+        {"--thorough", "--format", "ubb", server.url("/page")},
+        {"--page", (m_dir / "one.html").string(), "http://h.example/"},
+        {"--list", list},
+        {"--version"},
+    };
+    for (const auto& args : cases) {
+        const ProgramRun run = runProgram(args, -1, m_dir / "err.txt", {"LC_ALL=C"});
+        EXPECT_TRUE(WIFEXITED(run.waitStatus) && WEXITSTATUS(run.waitStatus) == 1) << args[0];
+        EXPECT_EQ(run.err, "vantrel-links: write error: Bad file descriptor\n") << args[0];
     }
 }
 
