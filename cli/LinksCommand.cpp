@@ -239,6 +239,11 @@ int runLinksCommand(const std::vector<std::string>& args, std::istream& in, std:
             return 0;
         }
         LinksRequest request = resolveRequest(line);
+        if (const std::string& cookies = request.fetch.cookieFile; !cookies.empty()) {
+            if (const std::string problem = cookieFileProblem(cookies); !problem.empty())
+                err << "vantrel-links: cannot read the cookie file " << cookies << ": " << problem
+                    << "; going on without its cookies\n";
+        }
         std::optional<OutputFile> file;
         if (request.outputFile) file.emplace(*request.outputFile);
         Run run(request, file ? file->stream() : out, err);

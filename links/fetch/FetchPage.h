@@ -68,6 +68,10 @@ struct FetchResult {
     double seconds = 0;  // how long the fetch took
 };
 
+// Why the cookie file at `path` would give no cookies: libcurl passes over a file it cannot read,
+// or a folder, without a word. Empty when it can be read.
+std::string cookieFileProblem(const std::string& path);
+
 // Fetches an http or https address, following up to 10 redirects (http and https only), with
 // certificates verified against the system's store and compressed bodies decoded. The proxy is
 // options.proxy, else the one http_proxy, https_proxy and no_proxy name. User information in the

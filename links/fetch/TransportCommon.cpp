@@ -1,6 +1,10 @@
 #include "links/fetch/TransportCommon.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <utility>
 
 #include "links/base/AsciiText.h"
@@ -92,3 +96,15 @@ std::chrono::steady_clock::time_point deadlineOf(const FetchOptions& options) {
 }
 
 }  // namespace vantrel::fetch
+
+namespace vantrel {
+
+std::string cookieFileProblem(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) return "it is a folder";
+    const std::ifstream file(path, std::ios::binary);
+    if (!file.is_open()) return std::strerror(errno);
+    return {};
+}
+
+}  // namespace vantrel

@@ -80,6 +80,28 @@ TEST(LinksRequest, EachSettingReachesTheServer) {
     fs::remove(cookies);
 }
 
+// A cookie file that gives no cookies is told once, and the pages are fetched all the same.
+TEST(LinksRequest, UnreadableCookieFileIsToldOnce) {
+    RecordingServer recording;
+    const std::string missing =
+        (fs::temp_directory_path() / "vantrel-no-such-cookies.txt").string();
+    const std::string folder = fs::temp_directory_path().string();
+    struct Case {
+        std::string file, reason;
+    };
+    const Case cases[] = {{missing, "No such file or directory"}, {folder, "it is a folder"}};
+    const std::string one = recording.server.url("/one"), two = recording.server.url("/two");
+    const std::string picture = recording.server.url("/p/one.gif") + "\n";
+    for (const auto& c : cases) {
+        const auto result = run({"-b", c.file, one, two});
+        EXPECT_EQ(result.status, 0) << c.file << ": " << result.err;
+        EXPECT_EQ(result.out, picture + picture) << c.file;
+        EXPECT_EQ(result.err, "vantrel-links: cannot read the cookie file " + c.file + ": " +
+                                  c.reason + "; going on without its cookies\n")
+            << c.file;
+    }
+}
+
 // An error status: listed with a notice, quietly with -q, refused with -f; -v tells each fetch.
 TEST(LinksRequest, FailQuietAndVerbose) {
     LoopbackHttpServer server([](const std::string& head, Connection& connection) {
