@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -28,10 +29,13 @@ constexpr const char* kHostNames[] = {"127.0.0.1", "127.1", "2130706433", "0x7f0
 
 // Counts the connections open at once, in all and per host (the first part of the path), and
 // the order requests arrive in. "/<host>/<n>" is answered after a while, "/<host>/stall" never.
+// With `filled`, no answer goes before that many connections have been open at once (or a few
+// seconds have passed), so that a loaded machine cannot keep the limits from being reached.
 class CountingServer {
 public:
-    CountingServer()
-        : m_server(
+    explicit CountingServer(int filled = 0)
+        : m_filled(filled),
+          m_server(
               [this](const std::string& head, Connection& connection) { serve(head, connection); },
               LoopbackHttpServer::Serving::Concurrently) {}
 
@@ -67,11 +71,17 @@ private:
             m_mostOf[host] = std::max(m_mostOf[host], ++m_openOf[host]);
             m_arrivals.push_back(path);
         }
+        m_reached.notify_all();
         if (path.ends_with("/stall")) {
             connection.stallWhileClientStays();
             close(host);
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (m_filled > 0) {
+                std::unique_lock lock(m_mutex);
+                m_reached.wait_for(lock, std::chrono::seconds(5),
+                                   [this] { return m_most >= m_filled; });
+            }
             // Counted as closed before the answer goes: once the client has it, it may open
             // the next connection before this thread would get the lock again.
             close(host);
@@ -85,7 +95,9 @@ private:
         --m_open;
     }
 
+    const int m_filled;
     mutable std::mutex m_mutex;
+    std::condition_variable m_reached;
     int m_open = 0, m_most = 0;
     std::map<std::size_t, int> m_openOf, m_mostOf;
     std::vector<std::string> m_arrivals;
@@ -132,7 +144,7 @@ TEST(TransferPool, FillsItsLimitsAndNeverPassesThem) {
     for (const Case& c : cases) {
         const std::string label = "total " + std::to_string(c.total) + ", per host " +
                                   std::to_string(c.perHost) + ", hosts " + std::to_string(c.hosts);
-        CountingServer server;
+        CountingServer server(c.most);
         std::vector<std::string> addresses, paths;
         for (std::size_t host = 0; host < c.hosts; ++host) {
             for (std::size_t i = 0; i < c.each; ++i) {
