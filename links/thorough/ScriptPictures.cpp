@@ -252,16 +252,8 @@ bool appendJsonAddresses(std::string_view text, bool structured, std::vector<Scr
     return true;
 }
 
-// Whether a "/" at `at` starts a regular expression rather than a division: it does after an
-// operator or an opening bracket, where no value can end.
-bool startsRegex(std::string_view text, std::size_t at) {
-    std::size_t before = at;
-    while (before > 0 && isAsciiWhite(text[before - 1])) --before;
-    if (before == 0) return true;
-    return std::strchr("(,=:[!&|?{};+-*%<>~^", text[before - 1]) != nullptr;
-}
-
-// Every string literal of script text; comments and regular expressions skipped.
+// Every string literal of script text; comments skipped. A regular expression is read as code:
+// a quote inside one opens a literal, as it did in the readings this was measured against.
 void appendLiteralAddresses(std::string_view text, std::vector<ScriptAddress>& out) {
     std::string decoded;
     for (std::size_t at = 0; at < text.size(); ++at) {
@@ -274,19 +266,6 @@ void appendLiteralAddresses(std::string_view text, std::vector<ScriptAddress>& o
             const std::size_t end = text.find("*/", at + 2);
             if (end == std::string_view::npos) return;
             at = end + 1;
-        } else if (c == '/' && startsRegex(text, at)) {
-            bool inClass = false;
-            for (++at; at < text.size() && text[at] != '\n'; ++at) {
-                if (text[at] == '\\') {
-                    ++at;
-                } else if (text[at] == '[') {
-                    inClass = true;
-                } else if (text[at] == ']') {
-                    inClass = false;
-                } else if (text[at] == '/' && !inClass) {
-                    break;
-                }
-            }
         } else if (c == '"' || c == '\'' || c == '`') {
             const std::size_t start = at + 1;
             std::size_t end = start;

@@ -14,7 +14,8 @@ namespace vantrel {
 //  - other JSON (a type naming json, or text that is a JSON value: __NEXT_DATA__, state blobs):
 //    each string;
 //  - anything else (inline scripts, Nuxt's state, templates): each string literal, "..." '...'
-//    or `...`, with the escapes of JavaScript decoded; comments skipped.
+//    or `...`, with the escapes of JavaScript decoded; comments skipped (regular expressions are
+//    read as code).
 // A string is searched for every "http://" or "https://" in it, to the first byte that ends an
 // address in text (space, quote, <, >, brackets, a backslash, &quot;); a string that still holds
 // escapes (JSON inside a string) is decoded once more first. `out` gets the candidates in order,
