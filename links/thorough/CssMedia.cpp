@@ -17,14 +17,22 @@ struct Keyword {
 };
 // Features that name a keyword, with the one this screen has.
 constexpr Keyword kKeywords[] = {
-    {"orientation", "landscape"},        {"prefers-color-scheme", "light"},
-    {"prefers-reduced-motion", "no-preference"}, {"prefers-contrast", "no-preference"},
-    {"prefers-reduced-transparency", "no-preference"}, {"hover", "hover"},
-    {"any-hover", "hover"},              {"pointer", "fine"},
-    {"any-pointer", "fine"},             {"display-mode", "browser"},
-    {"forced-colors", "none"},           {"inverted-colors", "none"},
-    {"update", "fast"},                  {"color-gamut", "srgb"},
-    {"overflow-block", "scroll"},        {"overflow-inline", "scroll"},
+    {"orientation", "landscape"},
+    {"prefers-color-scheme", "light"},
+    {"prefers-reduced-motion", "no-preference"},
+    {"prefers-contrast", "no-preference"},
+    {"prefers-reduced-transparency", "no-preference"},
+    {"hover", "hover"},
+    {"any-hover", "hover"},
+    {"pointer", "fine"},
+    {"any-pointer", "fine"},
+    {"display-mode", "browser"},
+    {"forced-colors", "none"},
+    {"inverted-colors", "none"},
+    {"update", "fast"},
+    {"color-gamut", "srgb"},
+    {"overflow-block", "scroll"},
+    {"overflow-inline", "scroll"},
 };
 
 std::string_view trimmed(std::string_view text) {
@@ -121,7 +129,8 @@ bool splitComparison(std::string_view text, std::string_view& left, std::string_
                      std::string_view& right) {
     const std::size_t at = text.find_first_of("<>=");
     if (at == std::string_view::npos) return false;
-    const std::size_t length = at + 1 < text.size() && text[at + 1] == '=' && text[at] != '=' ? 2 : 1;
+    const std::size_t length =
+        at + 1 < text.size() && text[at + 1] == '=' && text[at] != '=' ? 2 : 1;
     left = trimmed(text.substr(0, at));
     op = text.substr(at, length);
     right = trimmed(text.substr(at + length));
@@ -197,7 +206,7 @@ bool conditionHolds(std::string_view condition) {
         if (close >= condition.size()) return false;
         const std::string_view inner = trimmed(condition.substr(1, close - 1));
         bool holds = inner.starts_with("(") || inner.starts_with("not ") ? conditionHolds(inner)
-                                                                           : featureHolds(inner);
+                                                                         : featureHolds(inner);
         if (negate) holds = !holds;
         result = first ? holds : joiner == "and" ? (result && holds) : (result || holds);
         first = false;

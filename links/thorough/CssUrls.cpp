@@ -111,7 +111,8 @@ public:
                 rules(urls, true);
             }
             // Addresses of blocks that are no style rule (@font-face...) belong to no element.
-            for (std::size_t i = m_rules.size(); i < urls.size(); ++i) m_rules.push_back({{}, false});
+            for (std::size_t i = m_rules.size(); i < urls.size(); ++i)
+                m_rules.push_back({{}, false});
         }
     }
 

@@ -15,7 +15,7 @@ std::vector<std::string> backgroundUrls(std::string_view css, bool declarationsO
 // A background address of a style sheet and the rule that gives it.
 struct SheetBackground {
     std::string url;
-    std::string selectors;  // the rule's selector list as written; empty outside a style rule
+    std::string selectors;   // the rule's selector list as written; empty outside a style rule
     bool mediaHolds = true;  // every @media around the rule holds on a 1920x1080 screen
 };
 

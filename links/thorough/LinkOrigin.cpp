@@ -6,8 +6,9 @@ namespace vantrel {
 
 std::string originName(LinkOrigin origin) {
     static constexpr std::string_view kElements[] = {
-        "",   "img",   "source", "a",  "meta", "link",            "input", "video", "image",
-        "body", "table", "td",   "th", "style attribute", "style", "json-ld", "script",
+        "",      "img",     "source", "a",     "meta", "link", "input",
+        "video", "image",   "body",   "table", "td",   "th",   "style attribute",
+        "style", "json-ld", "script",
     };
     const auto element = static_cast<std::size_t>(origin.element);
     if (element == 0 || element >= std::size(kElements)) return {};

@@ -13,16 +13,27 @@ constexpr std::string_view kPictureSuffixes[] = {".jpg", ".jpeg", ".png", ".gif"
 // Found anywhere in the address, ignoring case. Kept short: each is a name sites give icons and
 // counters, not a word that picture addresses happen to hold.
 constexpr std::string_view kIconWords[] = {
-    "favicon",   "apple-touch-icon", "spacer.",   "blank.gif", "transparent.gif", "pixel.gif",
-    "/1x1.",     "/smilies/",        "/smiley/",  "/emoji/",   "/emoticons/",     "/emotion/",
+    "favicon",       "apple-touch-icon", "spacer.",  "blank.gif", "transparent.gif", "pixel.gif",
+    "/1x1.",         "/smilies/",        "/smiley/", "/emoji/",   "/emoticons/",     "/emotion/",
     "/images/face/",
 };
 
 // Hosts (the whole host or its end after a dot) whose pictures are counters and ads.
 constexpr std::string_view kTrackerHosts[] = {
-    "google-analytics.com", "googletagmanager.com", "doubleclick.net", "googlesyndication.com",
-    "scorecardresearch.com", "facebook.com/tr", "bat.bing.com", "hm.baidu.com", "cnzz.com",
-    "statcounter.com", "quantserve.com", "adnxs.com", "amazon-adsystem.com", "criteo.com",
+    "google-analytics.com",
+    "googletagmanager.com",
+    "doubleclick.net",
+    "googlesyndication.com",
+    "scorecardresearch.com",
+    "facebook.com/tr",
+    "bat.bing.com",
+    "hm.baidu.com",
+    "cnzz.com",
+    "statcounter.com",
+    "quantserve.com",
+    "adnxs.com",
+    "amazon-adsystem.com",
+    "criteo.com",
 };
 
 bool endsWithFolded(std::string_view text, std::string_view lower) {
@@ -51,9 +62,10 @@ bool namesPicture(const WebAddress& address) {
     if (hasPictureSuffix(href.substr(address.pathStart, address.pathEnd() - address.pathStart)))
         return true;
     if (address.queryStart == std::string::npos) return false;
-    const std::size_t end = address.fragmentStart == std::string::npos ? href.size()
-                                                                        : address.fragmentStart;
-    const std::string_view query = href.substr(address.queryStart + 1, end - address.queryStart - 1);
+    const std::size_t end =
+        address.fragmentStart == std::string::npos ? href.size() : address.fragmentStart;
+    const std::string_view query =
+        href.substr(address.queryStart + 1, end - address.queryStart - 1);
     for (std::size_t at = 0; at < query.size();) {
         std::size_t wordEnd = at;
         while (wordEnd < query.size() && isAsciiAlphanumeric(query[wordEnd])) ++wordEnd;

@@ -42,14 +42,27 @@ void appendUnescaped(std::string_view literal, std::string& out) {
         const char e = literal[++at];
         long code = -1;
         switch (e) {
-            case 'n': out.push_back('\n'); continue;
-            case 't': out.push_back('\t'); continue;
-            case 'r': out.push_back('\r'); continue;
-            case 'b': out.push_back('\b'); continue;
-            case 'f': out.push_back('\f'); continue;
-            case 'v': out.push_back('\v'); continue;
+            case 'n':
+                out.push_back('\n');
+                continue;
+            case 't':
+                out.push_back('\t');
+                continue;
+            case 'r':
+                out.push_back('\r');
+                continue;
+            case 'b':
+                out.push_back('\b');
+                continue;
+            case 'f':
+                out.push_back('\f');
+                continue;
+            case 'v':
+                out.push_back('\v');
+                continue;
             case '\r':
-            case '\n': continue;  // a line continued
+            case '\n':
+                continue;  // a line continued
             case 'x':
                 code = hexAt(literal, at + 1, 2);
                 if (code >= 0) at += 2;
@@ -305,9 +318,8 @@ void appendScriptAddresses(std::string_view text, std::string_view type,
     const bool structured = isStructuredDataType(type);
     std::size_t first = 0;
     while (first < text.size() && isAsciiWhite(text[first])) ++first;
-    const bool mayBeJson =
-        structured || containsFolded(type, "json") ||
-        (first < text.size() && (text[first] == '{' || text[first] == '['));
+    const bool mayBeJson = structured || containsFolded(type, "json") ||
+                           (first < text.size() && (text[first] == '{' || text[first] == '['));
     if (mayBeJson && appendJsonAddresses(text, structured, out)) return;
     appendLiteralAddresses(text, out);
 }

@@ -8,9 +8,9 @@ namespace vantrel {
 namespace {
 
 // Pseudo-classes that no element of a page at rest, with no one pointing or typing, has.
-constexpr std::string_view kNeverAtRest[] = {"hover",         "focus",   "active",
-                                             "focus-within",  "visited", "focus-visible",
-                                             "target",        "checked", "-moz-focusring"};
+constexpr std::string_view kNeverAtRest[] = {"hover",        "focus",   "active",
+                                             "focus-within", "visited", "focus-visible",
+                                             "target",       "checked", "-moz-focusring"};
 
 bool isIdentByte(char c) {
     return isAsciiAlphanumeric(c) || c == '-' || c == '_' || static_cast<unsigned char>(c) >= 0x80;
@@ -173,9 +173,9 @@ bool matches(const ElementPattern& pattern, const ElementFacts& element) {
         if (!hasClass(element.classes, name)) return false;
     }
     for (const std::string& name : pattern.attributes) {
-        if (name == "id" ? element.id.data() == nullptr
-                         : name == "class" ? element.classes.data() == nullptr
-                                           : !hasAttributeNamed(element.source, name))
+        if (name == "id"      ? element.id.data() == nullptr
+            : name == "class" ? element.classes.data() == nullptr
+                              : !hasAttributeNamed(element.source, name))
             return false;
     }
     return true;

@@ -35,8 +35,7 @@ constexpr Attribute kImgSources[] = {
     // Lazy loading: the picture that a script puts in src once it is in view (Discuz!'s file,
     // ifeng's data-lazyload, Taobao's data-ks-lazyload, TinyMCE's data-mcesrc, Webflow).
     kDataSrc, kDataOriginal, kDataLazySrc, kDataLazy, kDataUrl, kDataLazyload, kDataKsLazyload,
-    kFile, kDataMcesrc, kDataWfSrc,
-    kSrcset, kSrc};
+    kFile, kDataMcesrc, kDataWfSrc, kSrcset, kSrc};
 constexpr Attribute kImgSrcsets[] = {kSrcset, kDataSrcset, kDataLazySrcset, kDataSrcSet};
 constexpr Attribute kSourceSrcsets[] = {kSrcset, kDataSrcset};
 
@@ -274,8 +273,8 @@ void ThoroughScanner::emitShownBackgrounds() {
     std::string scratch;
     for (const StyleRules::Shown& shown : m_shown) {
         m_tagPosition = shown.position;
-        emit(m_decoder.decode(shown.url, scratch), from(OriginElement::StyleSheet, kOriginNoAttribute),
-             shown.url, false);
+        emit(m_decoder.decode(shown.url, scratch),
+             from(OriginElement::StyleSheet, kOriginNoAttribute), shown.url, false);
     }
     m_shown.clear();
     m_tagPosition = tagPosition;
@@ -351,9 +350,9 @@ void ThoroughScanner::emitScriptAddresses() {
         // JSON is UTF-8; a page in another set is read in its own first.
         if (m_queryInPageCharset && !isAscii(text)) text = m_decoder.decode(text, scratch);
         appendScriptAddresses(text, script.type, found);
-        const LinkOrigin origin = {isStructuredDataType(script.type) ? OriginElement::JsonLd
-                                                                      : OriginElement::Script,
-                                   kOriginNoAttribute};
+        const LinkOrigin origin = {
+            isStructuredDataType(script.type) ? OriginElement::JsonLd : OriginElement::Script,
+            kOriginNoAttribute};
         m_tagPosition = script.position;
         for (const ScriptAddress& address : found) {
             if (!isValidUtf8(address.text)) continue;
@@ -396,8 +395,7 @@ void ThoroughScanner::htmlStartTag(const Tag& tag) {
             handleImg(tag);
             break;
         case ElementKind::Source:
-            if (m_pictureDepth > 0)
-                emitBestCandidate(tag, kSourceSrcsets, OriginElement::Source);
+            if (m_pictureDepth > 0) emitBestCandidate(tag, kSourceSrcsets, OriginElement::Source);
             break;
         case ElementKind::Picture:
             ++m_pictureDepth;
@@ -420,9 +418,9 @@ void ThoroughScanner::htmlStartTag(const Tag& tag) {
                 if (tag.has(kProperty) &&
                     equalsAsciiNoCase(decoded(tag.values[kProperty], m_valueBuffer), "og:image")) {
                     marked = kOriginOgImage;
-                } else if (tag.has(kName) && equalsAsciiNoCase(decoded(tag.values[kName],
-                                                                       m_valueBuffer),
-                                                               "twitter:image")) {
+                } else if (tag.has(kName) &&
+                           equalsAsciiNoCase(decoded(tag.values[kName], m_valueBuffer),
+                                             "twitter:image")) {
                     marked = kOriginTwitterImage;
                 }
                 if (marked != kOriginNoAttribute)

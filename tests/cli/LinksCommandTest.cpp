@@ -84,7 +84,8 @@ TEST(LinksCommand, ThoroughMode) {
     const CommandRun coded = run(
         {"--page", "-", "--thorough", "--filter", "jpg", "--format", "ubb", "http://h.example/"},
         page);
-    EXPECT_EQ(coded.out, "[img]http://h.example/big/a.jpg[/img]\n[img]http://h.example/b.jpg[/img]\n");
+    EXPECT_EQ(coded.out,
+              "[img]http://h.example/big/a.jpg[/img]\n[img]http://h.example/b.jpg[/img]\n");
 
     using vantrel::test::LoopbackHttpServer;
     LoopbackHttpServer server([](const std::string& head, vantrel::test::Connection& connection) {

@@ -114,8 +114,7 @@ TEST(ThoroughLinks, PicksTheAddressEachRuleNames) {
         // A <style> background where its rule can match an element and its @media holds.
         {R"~(<style>#top{background:url(i.png)} .gone{background:url(g.png)}</style><p id=top>)~",
          "i.png"},
-        {R"~(<p class="a b" data-x><style>p.a.b[data-x]{background:url(m.png)}</style>)~",
-         "m.png"},
+        {R"~(<p class="a b" data-x><style>p.a.b[data-x]{background:url(m.png)}</style>)~", "m.png"},
         {R"~(<style>ul > li.c:hover{background:url(h.png)} li.c::before{background:url(b.png)}</style><li class=c>)~",
          "b.png"},
         {R"~(<style>@media print{.c{background:url(p.png)}} @media (max-width:600px){.c{background:url(n.png)}} @media screen and (min-width:1200px){.c{background:url(w.png)}}</style><i class=c>)~",

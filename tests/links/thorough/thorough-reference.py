@@ -821,7 +821,7 @@ def js_unescape(literal):
             return simple[e]
         if e[0] == "x" and len(e) == 3:
             return chr(int(e[1:], 16))
-        if e[0] == "u":
+        if e[0] == "u" and len(e) > 1:
             code = int(e[2:-1] if e[1] == "{" else e[1:], 16)
             return chr(code) if code <= 0x10FFFF else "\ufffd"
         return e
