@@ -4,8 +4,9 @@ parser, over every page of a saved corpus (index.tsv: file, original path, blob,
 
 The reference applies the thorough rules to the elements of html5lib's tree, taken in the order
 the parser created them (document order, also where tables move elements about), with its own
-URL, srcset and CSS (tinycss2) readings. Prints the agreement; exits 1 on any difference, 77 when
-html5lib or tinycss2 is missing.
+URL, srcset, CSS (tinycss2: a sheet's backgrounds where their @media holds and a selector fits an
+element) and script (json and string literals) readings. Prints the agreement per kind (markup,
+style, json-ld, script); exits 1 on any difference, 77 when html5lib or tinycss2 is missing.
 
 Usage: thorough-reference.py VANTREL_LINKS CORPUS_DIR
 """
@@ -1170,7 +1171,11 @@ def main():
                 total[0] += len(w)
                 total[1] += len(g)
                 total[2] += len(w & g)
-            if [a for a, _ in want] == [a for a, _ in got]:
+            # A sheet's backgrounds come where an element first matches them; which element
+            # that is depends on how the tree was built, so their order is not compared.
+            def in_order(lines):
+                return [a for a, o in lines if o != "style"], {a for a, o in lines if o == "style"}
+            if in_order(want) == in_order(got):
                 identical += 1
                 continue
             want_set, got_set = {a for a, _ in want}, {a for a, _ in got}
