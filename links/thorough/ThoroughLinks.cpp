@@ -281,6 +281,17 @@ void ThoroughScanner::emitShownBackgrounds() {
 }
 
 void ThoroughScanner::handleImg(const Tag& tag) {
+    // Most <img>s have src alone: they skip the walk through the table.
+    static constexpr std::uint64_t kOtherSources = [] {
+        std::uint64_t mask = 0;
+        for (const Attribute source : kImgSources) mask |= std::uint64_t{1} << source;
+        for (const Attribute source : kImgSrcsets) mask |= std::uint64_t{1} << source;
+        return mask & ~(std::uint64_t{1} << kSrc);
+    }();
+    if ((tag.present & kOtherSources) == 0) {
+        emitAttribute(tag, kSrc, OriginElement::Img);
+        return;
+    }
     for (const Attribute source : kImgSources) {
         if (source == kSrcset) {
             if (emitBestCandidate(tag, kImgSrcsets, OriginElement::Img)) return;
