@@ -95,6 +95,11 @@ public:
             if (m_namePages) m_err << withHiddenPassword(page.address) << ": ";
             m_err << "character set " << charset.charset->name << " (" << sourceName(charset.source)
                   << ")" << (m_request.raw ? ", not decoded" : "") << "\n";
+            if (const std::string counts = originCounts(page.scan); !counts.empty()) {
+                m_err << "vantrel-links: ";
+                if (m_namePages) m_err << withHiddenPassword(page.address) << ": ";
+                m_err << "found in " << counts << "\n";
+            }
         }
         if (m_request.json) return writeJsonLines(page.scan, page.address, filter(), m_out);
         // The plain list goes out straight from the scan's buffer: no string per address.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <ostream>
@@ -21,6 +22,7 @@ struct ListedAddresses {
     std::size_t size() const { return lines.size(); }
     std::string_view address(std::size_t i, std::string&) const { return lines[i]; }
     std::optional<std::uint64_t> positionOf(std::size_t) const { return std::nullopt; }
+    std::string originOf(std::size_t) const { return {}; }
 };
 
 struct PageAddresses {
@@ -30,6 +32,7 @@ struct PageAddresses {
         return page.address(i, scratch);
     }
     std::optional<std::uint64_t> positionOf(std::size_t i) const { return page.positionOf(i); }
+    std::string originOf(std::size_t i) const { return page.originOf(i); }
 };
 
 // The lines go out through a buffer of their own: a stream call per line cost more than the
@@ -73,6 +76,10 @@ void writeEachJsonLine(const Addresses& addresses, std::optional<std::string_vie
         line += ",\"position\":";
         const std::optional<std::uint64_t> position = addresses.positionOf(i);
         line += position ? std::to_string(*position) : "null";
+        if (const std::string origin = addresses.originOf(i); !origin.empty()) {
+            line += ",\"from\":";
+            appendJsonString(line, origin);
+        }
         if (replaced) line += ",\"invalid_utf8\":true";
         line += "}\n";
         out.write(line.data(), static_cast<std::streamsize>(line.size()));
@@ -92,6 +99,27 @@ void holdClosedStandardStreams() {
         ::open("/dev/null", (fd == STDIN_FILENO ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
     }
 #endif
+}
+
+std::string originCounts(const PageScan& page) {
+    std::vector<std::pair<std::string, std::size_t>> counts;  // in order of first appearance
+    for (std::size_t i = 0; i < page.size(); ++i) {
+        const std::string origin = page.originOf(i);
+        if (origin.empty()) continue;
+        auto found = std::find_if(counts.begin(), counts.end(),
+                                  [&](const auto& count) { return count.first == origin; });
+        if (found == counts.end()) {
+            counts.emplace_back(origin, 1);
+        } else {
+            ++found->second;
+        }
+    }
+    std::string text;
+    for (const auto& [origin, count] : counts) {
+        text += text.empty() ? "" : ", ";
+        text += origin + " " + std::to_string(count);
+    }
+    return text;
 }
 
 void checkWritten(std::ostream& out) {

@@ -33,12 +33,17 @@ void writeLines(const PageScan& page, std::ostream& out);
 void writeLines(const std::vector<std::string>& lines, std::ostream& out);
 
 // One JSON object per line for each address that passes `filter` (all without one): the page
-// address `pageAddress`, the address and the 1-based position of its tag in the page, flagged
-// when a string had bytes that are no UTF-8. For a list of `addresses` the page and the position
+// address `pageAddress`, the address and the 1-based position of its tag in the page, for a
+// thorough scan where it came from ("from": "img data-src", "json-ld"...), flagged when a string
+// had bytes that are no UTF-8. For a list of `addresses` the page and the position
 // are null.
 void writeJsonLines(const PageScan& page, std::string_view pageAddress, const FilterList* filter,
                     std::ostream& out);
 void writeJsonLines(const std::vector<std::string>& addresses, const FilterList* filter,
                     std::ostream& out);
+
+// How many addresses of a thorough scan came from each origin, in order of first appearance:
+// "img src 12, a href 3, script 40"; empty for the default scan.
+std::string originCounts(const PageScan& page);
 
 }  // namespace vantrel

@@ -69,7 +69,8 @@ PageScan::PageScan(UniqueLinks links, PageCharset charset, const PageScanRequest
       m_charset(charset),
       m_linksCharset(request.mode == ScanMode::Thorough || isUtf16(*charset.charset)
                          ? &charsetNamed("UTF-8")
-                         : charset.charset) {
+                         : charset.charset),
+      m_thorough(request.mode == ScanMode::Thorough) {
     // The thorough scan's addresses are ASCII already.
     if (!request.raw && request.mode != ScanMode::Thorough)
         m_decoder = std::make_unique<TextDecoder>(*m_linksCharset);

@@ -10,6 +10,7 @@
 
 #include "links/charset/PageCharset.h"
 #include "links/scan/UniqueLinks.h"
+#include "links/thorough/LinkOrigin.h"
 
 namespace vantrel {
 
@@ -46,14 +47,24 @@ public:
     // buffer, or of `scratch`, which it overwrites.
     std::string_view address(std::size_t index, std::string& scratch) const;
     // The 1-based position in the page of the tag that named address `index`.
-    std::uint64_t positionOf(std::size_t index) const { return m_links.positionOf(index); }
+    std::uint64_t positionOf(std::size_t index) const {
+        return m_thorough ? positionWithoutOrigin(m_links.positionOf(index))
+                          : m_links.positionOf(index);
+    }
+    // Where a thorough scan found address `index`: "img data-src", "a href", "style",
+    // "json-ld", "script"... (LinkOrigin.h); empty for the default scan.
+    std::string originOf(std::size_t index) const {
+        return m_thorough ? originName(vantrel::originOf(m_links.positionOf(index)))
+                          : std::string();
+    }
     // Every address as address() gives it, each a string of its own.
     std::vector<std::string> strings() const;
 
     // The set the page was read in, and where it was found.
     const PageCharset& charset() const { return m_charset; }
     // The addresses as scanned, in the set linksCharset() names: the page's own for the default
-    // scan, UTF-8 for the thorough one, whose addresses are ASCII, and for a page in UTF-16.
+    // scan, UTF-8 for the thorough one, whose addresses are ASCII, and for a page in UTF-16. A
+    // thorough scan's positions carry the origin (LinkOrigin.h).
     const UniqueLinks& links() const { return m_links; }
     const Charset& linksCharset() const;
 
@@ -61,6 +72,7 @@ private:
     UniqueLinks m_links;
     PageCharset m_charset;
     const Charset* m_linksCharset;
+    bool m_thorough;                         // positions carry the origin
     std::unique_ptr<TextDecoder> m_decoder;  // none where address() gives the bytes as they are
 };
 

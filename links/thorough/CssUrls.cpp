@@ -4,6 +4,7 @@
 
 #include "links/base/AsciiText.h"
 #include "links/thorough/CharacterReferences.h"
+#include "links/thorough/CssMedia.h"
 
 namespace vantrel {
 namespace {
@@ -77,6 +78,7 @@ public:
                 continue;
             }
             // The prelude runs to a "{" (its block follows) or, for an at-rule, a ";".
+            const std::size_t preludeStart = m_at;
             while (!atEnd()) {
                 const char p = peek();
                 if (p == '{') break;
@@ -88,9 +90,19 @@ public:
                 ++m_at;
                 continue;
             }
+            const std::string_view prelude = m_css.substr(preludeStart, m_at - preludeStart);
             ++m_at;  // the "{"
+            const std::size_t before = urls.size();
             if (!atRule) {
                 declarations(urls, true);
+                for (std::size_t i = before; i < urls.size(); ++i) {
+                    m_rules.push_back({std::string(prelude), m_mediaHolds});
+                }
+            } else if (atName == "media") {
+                const bool outer = m_mediaHolds;
+                m_mediaHolds = outer && mediaHoldsOnScreen(prelude);
+                rules(urls, true);
+                m_mediaHolds = outer;
             } else if (atName == "font-face" || atName == "page" || atName == "counter-style" ||
                        atName == "property" || atName == "font-feature-values" ||
                        atName == "viewport") {
@@ -98,8 +110,19 @@ public:
             } else {
                 rules(urls, true);
             }
+            // Addresses of blocks that are no style rule (@font-face...) belong to no element.
+            for (std::size_t i = m_rules.size(); i < urls.size(); ++i)
+                m_rules.push_back({{}, false});
         }
     }
+
+    // For each address rules() found, in order: its rule's selectors and whether its @media
+    // holds.
+    struct Rule {
+        std::string selectors;
+        bool mediaHolds;
+    };
+    std::vector<Rule> m_rules;
 
 private:
     // Blocks nest by recursion: past this depth the rest of the text is left unread, so that a
@@ -362,6 +385,7 @@ private:
     std::string_view m_css;
     std::size_t m_at = 0;
     int m_depth = 0;
+    bool m_mediaHolds = true;
 };
 
 }  // namespace
@@ -375,6 +399,19 @@ std::vector<std::string> backgroundUrls(std::string_view css, bool declarationsO
         scanner.rules(urls, false);
     }
     return urls;
+}
+
+std::vector<SheetBackground> sheetBackgrounds(std::string_view sheet) {
+    std::vector<std::string> urls;
+    CssScanner scanner(sheet);
+    scanner.rules(urls, false);
+    std::vector<SheetBackground> backgrounds;
+    backgrounds.reserve(urls.size());
+    for (std::size_t i = 0; i < urls.size() && i < scanner.m_rules.size(); ++i) {
+        backgrounds.push_back({std::move(urls[i]), std::move(scanner.m_rules[i].selectors),
+                               scanner.m_rules[i].mediaHolds});
+    }
+    return backgrounds;
 }
 
 }  // namespace vantrel

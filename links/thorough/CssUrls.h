@@ -12,4 +12,14 @@ namespace vantrel {
 // blocks of at-rules such as @media are searched like the sheet itself.
 std::vector<std::string> backgroundUrls(std::string_view css, bool declarationsOnly);
 
+// A background address of a style sheet and the rule that gives it.
+struct SheetBackground {
+    std::string url;
+    std::string selectors;   // the rule's selector list as written; empty outside a style rule
+    bool mediaHolds = true;  // every @media around the rule holds on a 1920x1080 screen
+};
+
+// The addresses backgroundUrls(sheet, false) gives, each with its rule.
+std::vector<SheetBackground> sheetBackgrounds(std::string_view sheet);
+
 }  // namespace vantrel

@@ -26,7 +26,7 @@ bool isSpace(char c) { return kClasses[static_cast<std::uint8_t>(c)] & kSpace; }
 
 // Names grouped by first letter and length, so that a tag or attribute name is compared with
 // the one or two that could match: every tag and attribute of the page is looked up.
-constexpr std::size_t kLongestName = 16;
+constexpr std::size_t kLongestName = 27;
 
 template <class Entry>
 class NameTable {
@@ -259,8 +259,8 @@ bool HtmlTokenizer::parseTag(Tag& tag) {
         }
         if (!tag.end) {
             const int attribute = attributeOf(name);
-            if (attribute >= 0 && !(tag.present & (1u << attribute))) {
-                tag.present |= 1u << attribute;
+            if (attribute >= 0 && !(tag.present & (std::uint64_t{1} << attribute))) {
+                tag.present |= std::uint64_t{1} << attribute;
                 tag.values[attribute] = value;
             }
         }

@@ -27,14 +27,14 @@ struct Tag {
     bool end = false;
     bool selfClosing = false;
     TagContent content = TagContent::Html;  // start tags only
-    std::uint32_t present = 0;              // bit per Attribute: the first such attribute seen
+    std::uint64_t present = 0;              // bit per Attribute: the first such attribute seen
     std::array<std::string_view, kAttributeCount> values;  // raw, as in the page
     // For a start tag whose element's text is no markup (style, script, textarea, title...,
     // plaintext), that text; for a <style> inside SVG or MathML, its text up to the next markup.
     // Empty otherwise.
     std::string_view text;
 
-    bool has(Attribute a) const { return present & (1u << a); }
+    bool has(Attribute a) const { return present & (std::uint64_t{1} << a); }
 };
 
 // Reads a page's tags as the HTML standard's tokenizer does, in the states that matter for
@@ -56,6 +56,9 @@ public:
     // An attribute value as text: character references decoded, the page's character set read.
     // `raw` itself when there is nothing to decode, else a view of `buffer`.
     std::string_view valueText(std::string_view raw, std::string& buffer) const;
+
+    // Where reading goes on: just past the last tag next() gave (and its text).
+    std::size_t offset() const { return m_at; }
 
 private:
     struct ForeignElement {

@@ -80,11 +80,12 @@ TEST(LinksCommand, ThoroughMode) {
         R"(<img src="p.gif" data-src="big/a.jpg" srcset="s.jpg 100w, l.png 900w"><img src="b.jpg">)";
     const CommandRun plain = run({"--thorough", "--page", "-", "http://h.example/d/p.html"}, page);
     EXPECT_EQ(plain.status, 0) << plain.err;
-    EXPECT_EQ(plain.out, "http://h.example/d/l.png\nhttp://h.example/d/b.jpg\n");
+    EXPECT_EQ(plain.out, "http://h.example/d/big/a.jpg\nhttp://h.example/d/b.jpg\n");
     const CommandRun coded = run(
         {"--page", "-", "--thorough", "--filter", "jpg", "--format", "ubb", "http://h.example/"},
         page);
-    EXPECT_EQ(coded.out, "[img]http://h.example/b.jpg[/img]\n");
+    EXPECT_EQ(coded.out,
+              "[img]http://h.example/big/a.jpg[/img]\n[img]http://h.example/b.jpg[/img]\n");
 
     using vantrel::test::LoopbackHttpServer;
     LoopbackHttpServer server([](const std::string& head, vantrel::test::Connection& connection) {

@@ -56,10 +56,11 @@ TEST(LinksJson, OneObjectPerPictureThatParsersRead) {
         {{"--filter", "gif,png"},
          R"({"address": "http://h.example/d/pics/x.gif", "page": "http://h.example/d/", "position": 84})"
          "\n"},
+        // Thorough mode says where each address came from.
         {{"--thorough"},
-         R"({"address": "http://h.example/d/pics/caf%C3%A9.jpg", "page": "http://h.example/d/", "position": 30})"
+         R"({"address": "http://h.example/d/pics/caf%C3%A9.jpg", "from": "img src", "page": "http://h.example/d/", "position": 30})"
          "\n"
-         R"({"address": "http://h.example/d/pics/x.gif", "page": "http://h.example/d/", "position": 84})"
+         R"({"address": "http://h.example/d/pics/x.gif", "from": "img src", "page": "http://h.example/d/", "position": 84})"
          "\n"},
         // The page's own bytes are no UTF-8: replaced, and the object says so.
         {{"--raw", "--filter", "jpg"},

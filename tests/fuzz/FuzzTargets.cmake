@@ -6,6 +6,7 @@ set(VANTREL_FUZZ_TARGETS
     "fuzz_pos_text_from|FuzzPosTextFrom.cpp|"
     "fuzz_page_charset|FuzzPageCharset.cpp|"
     "fuzz_thorough_links|FuzzThoroughLinks.cpp|data/thorough"
+    "fuzz_script_pictures|FuzzScriptPictures.cpp|"
     "fuzz_picture_header|FuzzPictureHeader.cpp|data/pictures")
 
 # Sets <prefix>_name, <prefix>_source and <prefix>_inputs from one row of the list.

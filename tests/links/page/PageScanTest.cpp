@@ -211,7 +211,8 @@ const std::vector<Case>& cases() {
          img("pics/a.jpg?q=" + kGbkName),
          "text/html; charset=gbk",
          request(ScanMode::Thorough, "en_US.UTF-8", false, false),
-         {"https://example.org/dir/pics/a.jpg?q=%E5%9B%BE%E7%89%87/%E9%A3%8E%E6%99%AF.jpg"},
+         // The query in the page's own set, as the URL standard writes it.
+         {"https://example.org/dir/pics/a.jpg?q=%CD%BC%C6%AC/%B7%E7%BE%B0.jpg"},
          "GBK",
          CharsetSource::ContentType},
         // Markup in UTF-16 keeps no ASCII bytes: the page is scanned in its UTF-8 text, which a

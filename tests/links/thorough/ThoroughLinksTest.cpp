@@ -5,6 +5,8 @@
 
 #include "links/thorough/ThoroughLinks.h"
 
+#include "links/thorough/LinkOrigin.h"
+
 namespace {
 
 using Links = std::vector<std::string>;
@@ -29,10 +31,38 @@ TEST(ThoroughLinks, ReadsValuesInThePagesCharset) {
         {"Big5", "<img src=\"\xB9\xCF/a.jpg\">", "http://www.example.com/dir/%E5%9C%96/a.jpg"},
         {"windows-1252", "<img src=\"caf\xE9.jpg\">", "http://www.example.com/dir/caf%C3%A9.jpg"},
         {"UTF-8", "<img src=\"caf\xE9.jpg\">", "http://www.example.com/dir/caf%EF%BF%BD.jpg"},
+        // A query is written in the page's own set, the path in UTF-8.
+        {"GBK", "<meta charset=gbk><img src=\"/p/a.jpg?t=\xC6\xE6\xCE\xC5\">",
+         "http://www.example.com/p/a.jpg?t=%C6%E6%CE%C5"},
+        {"GBK", "<img src=\"\xCD\xBC.jpg?t=\xC6\xE6&amp;u=1#\xC6\xE6\">",
+         "http://www.example.com/dir/%E5%9B%BE.jpg?t=%C6%E6&u=1#%E5%A5%87"},
+        {"GBK", "<style>.x{background:url(b.jpg?\xC6\xE6)}</style><p class=x>",
+         "http://www.example.com/dir/b.jpg?%C6%E6"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(thorough(c.page, kPage, c.charset), Links{std::string(c.want)}) << c.charset;
     }
+}
+
+// Each address's position carries the element and attribute (or script) that named it.
+TEST(ThoroughLinks, TellsWhereEachAddressCameFrom) {
+    const std::string_view page =
+        R"~(<img src=a.jpg data-src=l.jpg><img srcset="s.jpg 2x"><a href=b.png>b</a>)~"
+        R"~(<meta property=og:image content=o.jpg><p style="background:url(st.jpg)">)~"
+        R"~(<style>p{background:url(sh.jpg)}</style><td background=t.jpg>)~"
+        R"~(<script type=application/ld+json>{"image":"https://c.example/j"}</script>)~"
+        R"~(<script>u="https://c.example/s.jpg"</script>)~";
+    const vantrel::UniqueLinks links =
+        vantrel::scanThoroughImageLinks(kPage, page, vantrel::charsetNamed("UTF-8"));
+    std::string got;
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        got += vantrel::originName(vantrel::originOf(links.positionOf(i))) + " @" +
+               std::to_string(vantrel::positionWithoutOrigin(links.positionOf(i))) + "\n";
+    }
+    EXPECT_EQ(got,
+              "img data-src @1\nimg srcset @31\na href @54\nmeta og:image @73\n"
+              "style attribute @111\ntd background @185\nstyle @145\njson-ld @206\n"
+              "script @279\n");
 }
 
 // One element each: which value thorough mode lists.
@@ -47,7 +77,7 @@ TEST(ThoroughLinks, PicksTheAddressEachRuleNames) {
         {R"~(<img src='a b.jpg'>)~", "a%20b.jpg"},
         {R"~(<img src="p.gif" data-src="real.jpg">)~", "real.jpg"},
         {R"~(<img src="p.gif" data-lazy-src="" data-url="real.jpg">)~", "real.jpg"},
-        {R"~(<img src="p.gif" data-hi-res-src="hi.jpg" data-original="orig.jpg">)~", "orig.jpg"},
+        {R"~(<img src="p.gif" data-hi-res-src="hi.jpg" data-original="orig.jpg">)~", "hi.jpg"},
         {R"~(<img src="p.gif" data-src="javascript:x()" data-full-src="full.jpg">)~", "full.jpg"},
         {R"~(<img srcset="s.jpg 300w, l.jpg 1200w, m.jpg 800w" src="s.jpg">)~", "l.jpg"},
         {R"~(<img srcset="one.jpg, two.jpg 2x, half.jpg 0.5x">)~", "two.jpg"},
@@ -55,6 +85,50 @@ TEST(ThoroughLinks, PicksTheAddressEachRuleNames) {
         {R"~(<img srcset="data:image/gif;base64,R0 9000w, ok.jpg 10w">)~", "ok.jpg"},
         {R"~(<img srcset="bad.jpg 0w" src="src.jpg">)~", "src.jpg"},
         {R"~(<img data-lazy-srcset="a.jpg 1x, b.jpg 3x">)~", "b.jpg"},
+        // Full-size attributes before lazy ones, lazy ones before srcset, srcset before src;
+        // a data: value or another scheme than http(s) counts as absent.
+        {R"~(<img src="s.jpg" data-a-hires="h.jpg" data-old-hires="o.jpg">)~", "o.jpg"},
+        {R"~(<img src="s.jpg" data-src="l.jpg" data-zoom-image="z.jpg">)~", "z.jpg"},
+        {R"~(<img src="none.gif" file="f.jpg" zoomfile="z.jpg">)~", "z.jpg"},
+        {R"~(<img src="s.jpg" data-large-file="l.jpg" data-orig-file="o.jpg">)~", "o.jpg"},
+        {R"~(<img src="s.jpg" bpic="b.jpg">)~", "b.jpg"},
+        {R"~(<img src="s.jpg" data-actualsrc="a.jpg">)~", "a.jpg"},
+        {R"~(<img src="s.jpg" data-croporisrc="c.jpg" data-src="d.jpg">)~", "c.jpg"},
+        {R"~(<img src="s.jpg" data-original-url="o.jpg">)~", "o.jpg"},
+        {R"~(<img src="s.jpg" data-ks-lazyload="k.jpg">)~", "k.jpg"},
+        {R"~(<img src="s.jpg" data-lazyload="k.jpg">)~", "k.jpg"},
+        {R"~(<img src="s.jpg" data-mcesrc="m.jpg">)~", "m.jpg"},
+        {R"~(<img src="s.jpg" data-product-hdimage-source="hd.jpg">)~", "hd.jpg"},
+        {R"~(<img src="s.jpg" data-srclarge="l.jpg" data-high-dpi="h.jpg">)~", "h.jpg"},
+        {R"~(<img src="s.jpg" data-src-set="a.jpg 100w, b.jpg 900w">)~", "b.jpg"},
+        {R"~(<img srcset="w.jpg 900w" data-src="lazy.jpg">)~", "lazy.jpg"},
+        {R"~(<img src="s.jpg" data-old-hires="data:image/gif;base64,R0" data-src="d.jpg">)~",
+         "d.jpg"},
+        {R"~(<img src="file:///etc/passwd.jpg">)~", ""},
+        {R"~(<img src="vbscript:x.gif">)~", ""},
+        {R"~(<a href="ftp://h.example/a.jpg">x</a>)~", ""},
+        // The background attribute that browsers still show, and only there.
+        {R"~(<body background="bg.jpg"><table background="t.jpg"><tr><td background="d.jpg">)~",
+         "bg.jpg\nt.jpg\nd.jpg"},
+        {R"~(<div background="no.jpg">)~", ""},
+        // A <style> background where its rule can match an element and its @media holds.
+        {R"~(<style>#top{background:url(i.png)} .gone{background:url(g.png)}</style><p id=top>)~",
+         "i.png"},
+        {R"~(<p class="a b" data-x><style>p.a.b[data-x]{background:url(m.png)}</style>)~", "m.png"},
+        {R"~(<style>ul > li.c:hover{background:url(h.png)} li.c::before{background:url(b.png)}</style><li class=c>)~",
+         "b.png"},
+        {R"~(<style>@media print{.c{background:url(p.png)}} @media (max-width:600px){.c{background:url(n.png)}} @media screen and (min-width:1200px){.c{background:url(w.png)}}</style><i class=c>)~",
+         "w.png"},
+        {R"~(<style>body{background:url(body.png)}</style><p>)~", "body.png"},
+        // Scripts and structured data, after the markup.
+        {R"~(<script type="application/ld+json">{"@graph":[{"image":["https://c.example/x"]},{"@type":"ImageObject","url":"https://c.example/o"}]}</script><img src=a.jpg>)~",
+         "a.jpg\nhttps://c.example/x\nhttps://c.example/o"},
+        {R"~(<script>var d={'hiRes':'https:\/\/c.example\/big.jpg',"u":"https:\u002F\u002Fc.example\u002Fu.png?x=1\u0026y=2"}</script>)~",
+         "https://c.example/big.jpg\nhttps://c.example/u.png?x=1&y=2"},
+        {R"~(<script id="__NEXT_DATA__" type="application/json">{"p":{"src":"https://c.example/i?fm=webp","html":"<img src=\"https://c.example/h.jpg\">"}}</script>)~",
+         "https://c.example/i?fm=webp\nhttps://c.example/h.jpg"},
+        {R"~(<img src="https://c.example/a.jpg"><script>x="https://C.EXAMPLE:443/a.jpg"; y="https://c.example/favicon.png"; z="https://c.example/page.html"</script>)~",
+         "https://c.example/a.jpg"},
         {R"~(<img src="">)~", ""},
         {R"~(<img src="a.jpg?x=1&amp;y=2&#038;z=3">)~", "a.jpg?x=1&y=2&z=3"},
         {R"~(<img src="a.jpg" src="b.jpg">)~", "a.jpg"},
@@ -78,7 +152,7 @@ TEST(ThoroughLinks, PicksTheAddressEachRuleNames) {
         {R"~(<svg><image href="h.png"/><image xlink:href="x.png"/></svg>)~", "h.png\nx.png"},
         {R"~(<div style="background: #fff url(bg.png)">x</div>)~", "bg.png"},
         {R"~(<img src="own.jpg" style="background-image:url(bg.png)">)~", "own.jpg\nbg.png"},
-        {R"~(<style>.a{background:url(s1.png)} .b{background-image:url("s2.png")}</style>)~",
+        {R"~(<style>.a{background:url(s1.png)} .b{background-image:url("s2.png")}</style><p class="a b">)~",
          "s1.png\ns2.png"},
     };
     const std::string prefix = "http://www.example.com/dir/";
@@ -139,8 +213,8 @@ TEST(ThoroughLinks, SvgAndMathContent) {
         // An <img> ends SVG content; an <image> after it is an HTML img without src.
         {R"~(<svg><g><img src="a.jpg"><image href="no.png"/></g></svg>)~", "a.jpg"},
         // SVG's style and title hold markup, not raw text.
-        {R"~(<svg><title>t</title><style>.x{background:url(s.png)}</style></svg><img src="b.jpg">)~",
-         "s.png\nb.jpg"},
+        {R"~(<svg><title>t</title><style>.x{background:url(s.png)}</style></svg><img class="x" src="b.jpg">)~",
+         "b.jpg\ns.png"},
         {R"~(<svg><foreignObject><img src="f.jpg"></foreignObject></svg>)~", "f.jpg"},
         {R"~(<svg><![CDATA[ <img src="no.jpg"> ]]></svg><img src="c.jpg">)~", "c.jpg"},
         {R"~(<svg/><img src="d.jpg">)~", "d.jpg"},
