@@ -1,6 +1,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,10 +36,12 @@ void writeLines(const std::vector<std::string>& lines, std::ostream& out);
 // One JSON object per line for each address that passes `filter` (all without one): the page
 // address `pageAddress`, the address and the 1-based position of its tag in the page, flagged
 // when a string had bytes that are no UTF-8. For a list of `addresses` the page and the position
-// are null.
+// are null. With `originals` (by thumbnail address, from --full-size) an address that has one is
+// written as its original, and "thumbnail" names it.
+using Originals = std::map<std::string, std::string, std::less<>>;
 void writeJsonLines(const PageScan& page, std::string_view pageAddress, const FilterList* filter,
-                    std::ostream& out);
+                    std::ostream& out, const Originals* originals = nullptr);
 void writeJsonLines(const std::vector<std::string>& addresses, const FilterList* filter,
-                    std::ostream& out);
+                    std::ostream& out, const Originals* originals = nullptr);
 
 }  // namespace vantrel

@@ -22,7 +22,8 @@ constexpr FullSizeRule kRules[] = {
      "$1s1600$2"},
     // corpus mercury/238.html: ggpht.com/...=s88-c-k-c0x00ffffff-no-rj, the same size options
     // after an = (the Blogger pages above).
-    {"Google", R"(^(https?://[^/?#]*(?:\.googleusercontent\.com|\.ggpht\.com)/[^=?#]+)=[swh]\d{1,4}[^/?#]*$)",
+    {"Google",
+     R"(^(https?://[^/?#]*(?:\.googleusercontent\.com|\.ggpht\.com)/[^=?#]+)=[swh]\d{1,4}[^/?#]*$)",
      "$1=s1600"},
     // gist.github.com/nitinhayaran/f9c7dc07e15bf9111062 and Flickr's photo source URL page
     // (blog.csdn.net/wwj256/article/details/84665140): _s _q _t _m _n _w _z _c or no suffix share
@@ -46,11 +47,13 @@ constexpr FullSizeRule kRules[] = {
      "$1$2"},
     // npmjs.com/package/imgur-thumbnails: 12345.jpg and its thumbnails 12345s.jpg, 12345b.jpg,
     // 12345m.jpg... (ids of 5 or 7 characters, then the size letter).
-    {"Imgur", R"(^(https?://i\.imgur\.com/(?:[A-Za-z0-9]{7}|[A-Za-z0-9]{5}))[sbtmlh](\.(?:jpe?g|png|gif))$)",
+    {"Imgur",
+     R"(^(https?://i\.imgur\.com/(?:[A-Za-z0-9]{7}|[A-Za-z0-9]{5}))[sbtmlh](\.(?:jpe?g|png|gif))$)",
      "$1$2"},
     // dodeeric.be/2017/11 (how images are handled in Pinterest): i.pinimg.com/170x/, /236x/,
     // /564x/ and /1200x/ are smaller copies of the full resolution picture under /originals/.
-    {"Pinterest", R"(^(https?://i\.pinimg\.com/)\d{2,4}x(?:\d{1,4})?(/[0-9a-f]{2}/[0-9a-f]{2}/[0-9a-f]{2}/[^/?#]+)$)",
+    {"Pinterest",
+     R"(^(https?://i\.pinimg\.com/)\d{2,4}x(?:\d{1,4})?(/[0-9a-f]{2}/[0-9a-f]{2}/[0-9a-f]{2}/[^/?#]+)$)",
      "$1originals$2"},
     // exchangetuts.com/what-is-the-url-schema-of-tumblr-images-1639756028415962: sizes 75, 100,
     // 250, 400, 500 and 1280 of tumblr_ID_500.jpg; 1280 is the largest.
@@ -76,7 +79,8 @@ constexpr FullSizeRule kRules[] = {
     {"Alibaba Cloud OSS", R"(^([^?#]+)\?x-oss-process=image/[^&#]*$)", "$1"},
     // corpus gne/025.html: i.guancha.cn/post/...png!playbpc, a style after a ! (Qiniu's styles,
     // segmentfault.com/q/1010000004294029).
-    {"Style suffix", R"(^(https?://[^?#!]+\.(?:jpe?g|png|gif|webp|bmp))![A-Za-z0-9_-]{1,64}$)", "$1"},
+    {"Style suffix", R"(^(https?://[^?#!]+\.(?:jpe?g|png|gif|webp|bmp))![A-Za-z0-9_-]{1,64}$)",
+     "$1"},
 };
 
 struct CompiledRule {

@@ -21,9 +21,9 @@ void PictureSaver::save(const std::vector<SaveItem>& items, const PictureFetchOp
             const std::string name = safeFileName(
                 item.wantedName.empty() ? lastPathSegment(item.address) : item.wantedName,
                 picture.header.type);
-            const SaveFolder::Placed placed = m_folder.place(
-                [&](unsigned number) { return numberedFileName(name, number); },
-                picture.fetch.body);
+            const SaveFolder::Placed placed =
+                m_folder.place([&](unsigned number) { return numberedFileName(name, number); },
+                               picture.fetch.body);
             picture.fetch.body = std::string();
             outcome.status = placed.alreadyThere ? SaveOutcome::Status::AlreadySaved
                                                  : SaveOutcome::Status::Saved;

@@ -18,12 +18,16 @@ struct TypeExtensions {
     std::array<std::string_view, 4> extensions;
 };
 constexpr TypeExtensions kTypeExtensions[] = {
-    {PictureType::Jpeg, {"jpg", "jpeg", "jpe", "jfif"}}, {PictureType::Png, {"png"}},
-    {PictureType::Gif, {"gif"}},   {PictureType::Bmp, {"bmp", "dib"}},
-    {PictureType::Webp, {"webp"}}, {PictureType::Avif, {"avif"}},
+    {PictureType::Jpeg, {"jpg", "jpeg", "jpe", "jfif"}},
+    {PictureType::Png, {"png"}},
+    {PictureType::Gif, {"gif"}},
+    {PictureType::Bmp, {"bmp", "dib"}},
+    {PictureType::Webp, {"webp"}},
+    {PictureType::Avif, {"avif"}},
 };
 // Extensions of pictures of types the header reader does not tell: replaced, not kept beside.
-constexpr std::string_view kOtherPictureExtensions[] = {"svg", "tif", "tiff", "ico", "heic", "heif", "jxl"};
+constexpr std::string_view kOtherPictureExtensions[] = {"svg",  "tif",  "tiff", "ico",
+                                                        "heic", "heif", "jxl"};
 
 std::string lower(std::string_view text) {
     std::string folded(text);

@@ -41,8 +41,8 @@ void SaveFolder::fail(std::string_view doing, int error) const {
 }
 
 SaveFolder::Existing SaveFolder::compare(const std::string& name, std::string_view bytes) const {
-    const OpenFile file{
-        ::openat(descriptorOf(m_handle), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK)};
+    const OpenFile file{::openat(descriptorOf(m_handle), name.c_str(),
+                                 O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK)};
     if (file.fd < 0) {
         if (errno == ENOENT) {
             // The name is free, unless the folder itself is gone.

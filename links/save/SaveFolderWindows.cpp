@@ -33,7 +33,8 @@ struct OpenHandle {
 
 SaveFolder::SaveFolder(std::string path) : m_path(std::move(path)) {
     const DWORD attributes = GetFileAttributesW(wide(m_path).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) fail("cannot open", static_cast<int>(GetLastError()));
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        fail("cannot open", static_cast<int>(GetLastError()));
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) fail("cannot open", ERROR_DIRECTORY);
 }
 
@@ -82,13 +83,15 @@ std::string SaveFolder::writeTemporary(std::string_view bytes) {
         const HANDLE file = CreateFileW(wide(m_path + "\\" + name).c_str(), GENERIC_WRITE, 0,
                                         nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) continue;
-        if (file == INVALID_HANDLE_VALUE) fail("cannot save into", static_cast<int>(GetLastError()));
+        if (file == INVALID_HANDLE_VALUE)
+            fail("cannot save into", static_cast<int>(GetLastError()));
         DWORD error = 0;
         for (std::size_t written = 0; written < bytes.size() && error == 0;) {
             DWORD put = 0;
             const DWORD want =
                 static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1 << 20));
-            if (!WriteFile(file, bytes.data() + written, want, &put, nullptr)) error = GetLastError();
+            if (!WriteFile(file, bytes.data() + written, want, &put, nullptr))
+                error = GetLastError();
             written += put;
         }
         if (!CloseHandle(file) && error == 0) error = GetLastError();

@@ -18,21 +18,21 @@ ServedPath picture(std::string_view file, std::string_view type = "image/jpeg") 
 // Thumbnails in the WordPress form (40x30); their originals, when there are any, in each way an
 // original can fail to be one.
 struct Case {
-    std::string_view name;       // the thumbnail is /wp-content/uploads/NAME-40x30.jpg
-    std::string_view original;   // what the server says is the original; "" for nothing
+    std::string_view name;      // the thumbnail is /wp-content/uploads/NAME-40x30.jpg
+    std::string_view original;  // what the server says is the original; "" for nothing
     bool upgraded;
 };
 
 TEST(FullSize, OnlyAProvenLargerOriginalReplacesItsThumbnail) {
     const Case cases[] = {
-        {"larger", "rgb-64x48.png", true},        // a PNG behind a .jpg name is still a picture
-        {"same", "baseline-40x30.jpg", true},     // as large is large enough
+        {"larger", "rgb-64x48.png", true},     // a PNG behind a .jpg name is still a picture
+        {"same", "baseline-40x30.jpg", true},  // as large is large enough
         {"smaller", "core-5x3.bmp", false},
         {"narrower", "lossless-31x7.webp", false},
-        {"missing", "", false},                   // 404
-        {"html", "html", false},                  // 200, but a page
-        {"slow", "slow", false},                  // times out
-        {"huge", "huge", false},                  // larger, but past the size cap
+        {"missing", "", false},   // 404
+        {"html", "html", false},  // 200, but a page
+        {"slow", "slow", false},  // times out
+        {"huge", "huge", false},  // larger, but past the size cap
     };
     std::map<std::string, ServedPath> paths;
     for (const Case& c : cases) {
@@ -55,7 +55,8 @@ TEST(FullSize, OnlyAProvenLargerOriginalReplacesItsThumbnail) {
 
     std::vector<std::string> addresses;
     for (const Case& c : cases)
-        addresses.push_back(server.url("/wp-content/uploads/" + std::string(c.name) + "-40x30.jpg"));
+        addresses.push_back(
+            server.url("/wp-content/uploads/" + std::string(c.name) + "-40x30.jpg"));
     addresses.push_back(server.url("/wp-content/uploads/lost-40x30.jpg"));
     addresses.push_back(server.url("/no-rule.jpg"));
 
@@ -70,7 +71,8 @@ TEST(FullSize, OnlyAProvenLargerOriginalReplacesItsThumbnail) {
         EXPECT_EQ(choice.upgraded(), cases[i].upgraded) << cases[i].name;
         if (cases[i].upgraded) {
             EXPECT_EQ(choice.thumbnail, addresses[i]) << cases[i].name;
-            EXPECT_EQ(choice.address, server.url("/wp-content/uploads/" + std::string(cases[i].name) + ".jpg"));
+            EXPECT_EQ(choice.address,
+                      server.url("/wp-content/uploads/" + std::string(cases[i].name) + ".jpg"));
             EXPECT_EQ(choice.rules, std::vector<std::string_view>{"WordPress"});
         } else {
             EXPECT_EQ(choice.address, addresses[i]) << cases[i].name;

@@ -55,8 +55,10 @@ TEST(PictureSaver, HostileNamesLandSafelyInTheFolderAndFailuresSayWhy) {
                  "filename=\"../../evil.jpg\"\r\n"),
          "cd.webp"},
         {"/p/missing.jpg", {"gone", "", "404 Not Found"}, "HTTP 404", true},
-        {"/p/page.jpg", {"<html>log in</html>", "Content-Type: text/html\r\n"},
-         "not a picture (text/html)", true},
+        {"/p/page.jpg",
+         {"<html>log in</html>", "Content-Type: text/html\r\n"},
+         "not a picture (text/html)",
+         true},
         {"/p/slow.jpg", {"", "Content-Type: image/jpeg\r\n", "200 OK", true}, "timed out", true},
         {"/p/huge.webp", picture("alpha-300x200.webp", "Content-Type: image/webp\r\n"),
          "larger than 4000 bytes", true},
@@ -117,10 +119,9 @@ TEST(PictureSaver, ANameTemplateAndAnExistingFileOfOtherBytes) {
     PictureSaver saver(folder.path());
     PictureFetchOptions options;
     options.transfersInAll = 1;
-    const auto outcomes = saveAll(saver,
-                                  {{server.url("/a/same.jpg"), {}},
-                                   {server.url("/b/same.jpg"), "1-..%2Fsame.jpg"}},
-                                  options);
+    const auto outcomes = saveAll(
+        saver, {{server.url("/a/same.jpg"), {}}, {server.url("/b/same.jpg"), "1-..%2Fsame.jpg"}},
+        options);
     EXPECT_EQ(outcomes.at(0).fileName, "same (2).jpg");
     EXPECT_EQ(outcomes.at(1).fileName, "1-.._same.jpg");
     EXPECT_EQ(folder.read("same.jpg"), "someone else's");
@@ -135,8 +136,9 @@ TEST(PictureSaver, AFolderErrorStopsTheRunAndPassesOut) {
     PictureSaver saver(path);
     std::filesystem::remove(path);
     int reported = 0;
-    EXPECT_THROW(saver.save({{server.url("/a.jpg"), {}}}, {}, [&](const SaveOutcome&) { ++reported; }),
-                 SaveFolderError);
+    EXPECT_THROW(
+        saver.save({{server.url("/a.jpg"), {}}}, {}, [&](const SaveOutcome&) { ++reported; }),
+        SaveFolderError);
     EXPECT_EQ(reported, 0);
 }
 

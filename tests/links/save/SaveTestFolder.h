@@ -16,7 +16,8 @@ namespace vantrel::test {
 class SaveTestFolder {
 public:
     SaveTestFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-save-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "vantrel-save-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         m_path = pattern;
     }
