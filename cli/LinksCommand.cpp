@@ -14,6 +14,7 @@
 #include "VantrelSettings.h"
 #include "cli/CommandLine.h"
 #include "cli/InputFile.h"
+#include "cli/InterruptStop.h"
 #include "cli/LinksOutput.h"
 #include "cli/LinksRequest.h"
 #include "cli/OutputFile.h"
@@ -279,6 +280,13 @@ int runLinksCommand(const std::vector<std::string>& args, std::istream& in, std:
                 err << "vantrel-links: cannot read the cookie file " << cookies << ": " << problem
                     << "; going on without its cookies\n";
         }
+        // Ctrl-C while pictures are saved ends the transfers, not the program, so that no
+        // partial file is left in the folder.
+        std::optional<InterruptStop> interrupt;
+        if (request.saveFolder) {
+            interrupt.emplace();
+            request.fetch.stop = interrupt->token();
+        }
         std::optional<OutputFile> file;
         if (request.outputFile) file.emplace(*request.outputFile);
         Run run(request, file ? file->stream() : out, err);
@@ -287,6 +295,10 @@ int runLinksCommand(const std::vector<std::string>& args, std::istream& in, std:
         if (const auto& saved = run.saveRun()) {
             if (!request.quiet) err << "vantrel-links: " << saved->summary() << "\n";
             if (saved->anyFailed()) status = std::max(status, 1);
+        }
+        if (interrupt && interrupt->interrupted()) {
+            err << "vantrel-links: interrupted\n";
+            status = 130;
         }
         // A run that listed nothing at all leaves the old file as it was.
         if (file && (status == 0 || run.listedAny())) file->commit();

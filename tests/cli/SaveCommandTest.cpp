@@ -1,6 +1,14 @@
 #include "cli/SaveCommand.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <thread>
 
 #include <filesystem>
 #include <set>
@@ -138,6 +146,41 @@ TEST(SaveOption, UsageAndFolderErrors) {
         EXPECT_EQ(result.status, c.status) << c.message;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     }
+}
+
+// The program as a user runs it, stopped by Ctrl-C while a picture is on its way: the pictures
+// that arrived are saved, the rest cancelled, and no partial file is left.
+TEST(SaveOption, InterruptEndsTheTransfersAndLeavesNoPartialFile) {
+    PathServer server({{"/a.jpg", picture("baseline-40x30.jpg")},
+                       {"/slow.jpg", {"", "Content-Type: image/jpeg\r\n", "200 OK", true}}});
+    SaveTestFolder folder, scratch;
+    scratch.write("list.txt", server.url("/a.jpg") + "\n" + server.url("/slow.jpg") + "\n");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int err = ::open((scratch.path() + "/err.txt").c_str(), O_WRONLY | O_CREAT, 0600);
+        ::dup2(err, STDERR_FILENO);
+        const int out = ::open("/dev/null", O_WRONLY);
+        ::dup2(out, STDOUT_FILENO);
+        ::execl(VANTREL_LINKS_PROGRAM, VANTREL_LINKS_PROGRAM, "--list",
+                (scratch.path() + "/list.txt").c_str(), "--save", folder.path().c_str(), nullptr);
+        ::_exit(127);
+    }
+    for (int i = 0; i < 500 && (server.requests("/slow.jpg") == 0 || server.requests("/a.jpg") == 0);
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The fast picture's file is written on the program's own thread right after its answer.
+    for (int i = 0; i < 500 && folder.names().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::kill(child, SIGINT);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const std::string err = scratch.read("err.txt");
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal: " << err;
+    EXPECT_EQ(WEXITSTATUS(status), 130) << err;
+    EXPECT_NE(err.find("not saved: " + server.url("/slow.jpg") + ": cancelled"), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("vantrel-links: interrupted\n"), std::string::npos) << err;
+    EXPECT_EQ(folder.names(), std::set<std::string>{"a.jpg"});
 }
 
 }  // namespace
