@@ -12,8 +12,9 @@ namespace vantrel {
 
 // While it lives, Ctrl-C (SIGINT, SIGTERM; on Windows the console's Ctrl-C and Ctrl-Break)
 // requests a stop instead of ending the program at once, so that a run writing files can end
-// its transfers and leave no partial file behind; a second one ends the program at once. Make it before any other thread starts: the
-// signals are taken by a thread of its own, and the threads started later inherit their block.
+// its transfers and leave no partial file behind; a second one ends the program at once. Make it
+// before any other thread starts: the signals are taken by a thread of its own, and the threads
+// started later inherit their block.
 class InterruptStop {
 public:
     InterruptStop();

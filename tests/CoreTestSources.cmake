@@ -43,8 +43,8 @@ set(vantrel_fullsize_portable links/fullsize/FullSizeRulesTest.cpp)
 set(vantrel_fullsize_posix links/fullsize/FullSizeTest.cpp)
 
 set(vantrel_save_library vantrel_save)
-set(vantrel_save_portable links/save/SafeFileNameTest.cpp)
-set(vantrel_save_posix links/save/SaveFolderTest.cpp links/save/PictureSaverTest.cpp)
+set(vantrel_save_portable links/save/SafeFileNameTest.cpp links/save/SaveFolderTest.cpp)
+set(vantrel_save_posix links/save/SaveFolderPosixTest.cpp links/save/PictureSaverTest.cpp)
 
 set(vantrel_listing_library vantrel_listing)
 set(vantrel_listing_portable listing/CodeListTest.cpp listing/CodeTemplateTest.cpp

@@ -165,8 +165,8 @@ TEST(SaveOption, InterruptEndsTheTransfersAndLeavesNoPartialFile) {
                 (scratch.path() + "/list.txt").c_str(), "--save", folder.path().c_str(), nullptr);
         ::_exit(127);
     }
-    for (int i = 0; i < 500 && (server.requests("/slow.jpg") == 0 || server.requests("/a.jpg") == 0);
-         ++i)
+    for (int i = 0;
+         i < 500 && (server.requests("/slow.jpg") == 0 || server.requests("/a.jpg") == 0); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     // The fast picture's file is written on the program's own thread right after its answer.
     for (int i = 0; i < 500 && folder.names().empty(); ++i)

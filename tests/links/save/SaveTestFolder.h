@@ -4,22 +4,27 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
-
-#include <stdlib.h>
 
 namespace vantrel::test {
 
 class SaveTestFolder {
 public:
     SaveTestFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vantrel-save-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
+        std::random_device random;
+        for (;;) {
+            const auto path =
+                std::filesystem::temp_directory_path() /
+                ("vantrel-save-" + std::to_string(random()) + std::to_string(random()));
+            if (std::filesystem::create_directory(path)) {
+                m_path = path.string();
+                return;
+            }
+        }
     }
     ~SaveTestFolder() {
         std::error_code ignored;
