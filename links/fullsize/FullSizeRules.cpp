@@ -91,9 +91,12 @@ struct CompiledRule {
 const std::vector<CompiledRule>& compiledRules() {
     static const std::vector<CompiledRule> compiled = [] {
         std::vector<CompiledRule> rules;
+        // libstdc++'s default matcher recurses once per character, which took over 512 KiB of
+        // stack on a 2 KiB address; the polynomial one walks the address in a loop.
         for (const FullSizeRule& rule : kRules)
             rules.push_back({&rule, std::regex(rule.pattern.begin(), rule.pattern.end(),
-                                               std::regex::ECMAScript | std::regex::icase)});
+                                               std::regex::ECMAScript | std::regex::icase |
+                                                   std::regex_constants::__polynomial)});
         return rules;
     }();
     return compiled;

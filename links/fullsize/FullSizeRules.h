@@ -28,7 +28,8 @@ struct FullSizeGuess {
 
 // The original's address as every rule whose pattern matches rewrites it, in turn; nullopt when no
 // rule changes `address`. A guess only: nothing is fetched. Addresses past kFullSizeMaxAddress
-// bytes are left alone, since the regular expression engine recurses per character.
+// bytes are left alone, which bounds the time a hostile address costs; the stack it needs stays
+// the same whatever the address holds.
 inline constexpr std::size_t kFullSizeMaxAddress = 2048;
 std::optional<FullSizeGuess> guessFullSize(std::string_view address);
 

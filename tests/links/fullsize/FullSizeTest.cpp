@@ -1,7 +1,9 @@
 #include "links/fullsize/FullSize.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include "links/fullsize/FullSizeRules.h"
 #include "tests/support/PathServer.h"
 #include "tests/support/PictureServer.h"
 
@@ -96,6 +98,37 @@ TEST(FullSize, AStoppedRunUpgradesNothing) {
     const auto choices = chooseFullSize({server.url("/wp-content/uploads/a-40x30.jpg")}, options);
     ASSERT_EQ(choices.size(), 1u);
     EXPECT_FALSE(choices[0].upgraded());
+}
+
+// The rules run on the fetching threads of the window and the command line, whose stacks may be
+// small (1 MiB on Windows): the longest addresses they take, in each rule's form, must not need
+// more than a small part of one.
+TEST(FullSizeRules, LongAddressesNeedLittleStack) {
+    static bool done = false;
+    const auto run = [](void*) -> void* {
+        const std::string prefixes[] = {
+            "https://a.org/wp-content/uploads/",  "https://upload.wikimedia.org/wikipedia/thumb/",
+            "https://1.bp.blogspot.com/",         "https://cdn.shopify.com/",
+            "https://lh3.googleusercontent.com/", "https://a.cn/"};
+        for (const std::string& prefix : prefixes) {
+            for (const std::string fill : {"a", "/", "a/", "%2F"}) {
+                std::string address = prefix;
+                while (address.size() + 40 < kFullSizeMaxAddress) address += fill;
+                for (const std::string tail : {"-300x200.jpg", ".jpg?imageView2/1/w/2", ".jpg!s"})
+                    guessFullSize(address + tail);
+            }
+        }
+        done = true;
+        return nullptr;
+    };
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, std::size_t{256} << 10);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, nullptr), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    EXPECT_TRUE(done);
 }
 
 }  // namespace
