@@ -132,11 +132,12 @@ std::string safeFileName(std::string_view wanted, PictureType type) {
         stem = name;
         extension.clear();
     }
+    if (stem.empty()) stem = "picture";
+    // Before the cut, so that the mark counts within the limit.
+    if (reservedOnWindows(stem)) stem.insert(0, "_");
     const std::size_t room = kFileNameMaxBytes - (extension.empty() ? 0 : extension.size() + 1);
     stem.resize(utf8Prefix(stem, room));
     trimEnd(stem);
-    if (stem.empty()) stem = "picture";
-    if (reservedOnWindows(stem)) stem.insert(0, "_");
     return extension.empty() ? stem : stem + "." + extension;
 }
 

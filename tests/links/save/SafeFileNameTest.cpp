@@ -51,6 +51,8 @@ TEST(SafeFileName, HostileAndAwkwardNamesBecomeSafeOnes) {
         {"a b.jpg", PictureType::Jpeg, "a b.jpg"},
         {longName + ".jpg", PictureType::Jpeg, std::string(196, 'n') + ".jpg"},
         {longName, PictureType::Png, std::string(196, 'n') + ".png"},
+        // A reserved name's mark counts within the limit (found by fuzz_save_name).
+        {"con." + longName + ".png", PictureType::Png, "_con." + std::string(191, 'n') + ".png"},
         // Cut at a character's start: 65 characters of three bytes.
         {longChinese + ".jpg", PictureType::Jpeg, longChinese.substr(0, 195) + ".jpg"},
         // An "extension" past any real one's length is part of the name, and cut with it.
