@@ -30,6 +30,7 @@ void PreviewModel::showResult(const PreviewResult& result) {
     if (entry.dropped) return;
     if (!entry.arrived) ++m_arrived;
     entry.arrived = true;
+    if (!result.original.isEmpty()) entry.address = result.original;
     entry.header = result.header;
     entry.thumbnail = QPixmap::fromImage(result.thumbnail);
     entry.failed = !result.problem.isEmpty();
@@ -39,6 +40,8 @@ void PreviewModel::showResult(const PreviewResult& result) {
         QString type = result.contentType.section(QLatin1Char(';'), 0, 0).trimmed();
         if (type.isEmpty()) type = textFromBytes(pictureTypeName(result.header.type));
         entry.info = byteSize(result.bytes) + QStringLiteral(" · ") + type;
+        if (!result.original.isEmpty())
+            entry.info = tr("原图") + QStringLiteral(" · ") + entry.info;
     }
     entry.hotlink = result.hotlinkProtected.value_or(false);
     judgeSize(entry);
@@ -83,6 +86,14 @@ QStringList PreviewModel::dropUnticked() {
     }
     if (changed) emit dataChanged(index(0), index(entryCount() - 1));
     return kept;
+}
+
+QStringList PreviewModel::tickedAddresses() const {
+    QStringList ticked;
+    for (const Entry& entry : m_entries) {
+        if (!entry.dropped && entry.ticked) ticked << entry.address;
+    }
+    return ticked;
 }
 
 std::optional<std::pair<std::uint32_t, std::uint32_t>> PreviewModel::pictureSize(

@@ -25,6 +25,7 @@ struct PreviewResult {
     QString problem;      // why it shows no picture, in the window's language; empty if it does
     std::optional<bool> hotlinkProtected;
     QImage thumbnail;  // decoded and scaled off the GUI thread; null when none could be made
+    QString original;  // the original the thumbnail was replaced by (full size); empty if none
 };
 
 // A file size as the tiles show it: "415 B", "12.5 KB", "3.2 MB".
@@ -63,6 +64,8 @@ public:
     // Drops every unticked entry, those hidden as small with them; returns the addresses of the
     // others, in order.
     QStringList dropUnticked();
+    // The addresses of the ticked entries, in order; the entries stay as they are.
+    QStringList tickedAddresses() const;
 
     // Dropped entries count here, as the preview counts what it set out to load.
     int entryCount() const { return static_cast<int>(m_entries.size()); }

@@ -2,10 +2,13 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -21,8 +24,10 @@
 #include "app/PreviewList.h"
 #include "app/PreviewModel.h"
 #include "app/TMemo.h"
+#include "links/fullsize/FullSize.h"
 #include "links/picture/PictureFetch.h"
 #include "links/picture/PictureProblem.h"
+#include "links/save/PictureSaver.h"
 
 namespace vantrel {
 namespace {
@@ -61,6 +66,10 @@ PreviewPage::PreviewPage(TMemo& sourceList, std::function<void()> rebuildCodeLis
     m_forum->setAccessibleName(tr("论坛网址"));
     auto* forumLabel = new QLabel(tr("论坛网址:"), this);
     forumLabel->setBuddy(m_forum);
+    // Tab steps through the parts in the order they are made.
+    m_save = new QPushButton(tr("保存图片..."), this);
+    m_save->setObjectName(QStringLiteral("PreviewSave"));
+    m_save->setToolTip(tr("把勾选的图片保存到文件夹"));
     m_minimumOn = new QCheckBox(tr("隐藏小于"), this);
     m_minimumOn->setObjectName(QStringLiteral("CheckBox_MinSize"));
     m_minimumWidth = new QSpinBox(this);
@@ -76,6 +85,9 @@ PreviewPage::PreviewPage(TMemo& sourceList, std::function<void()> rebuildCodeLis
     // A screen reader lands in the box's own field, which must carry the name too.
     for (QSpinBox* box : {m_minimumWidth, m_minimumHeight})
         box->findChild<QLineEdit*>()->setAccessibleName(box->accessibleName());
+    m_fullSize = new QCheckBox(tr("原图"), this);
+    m_fullSize->setObjectName(QStringLiteral("CheckBox_FullSize"));
+    m_fullSize->setToolTip(tr("缩略图换成原图: 只在原图确实存在且不小于缩略图时"));
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("PreviewStatus"));
     m_apply = new QPushButton(tr("应用勾选"), this);
@@ -86,12 +98,17 @@ PreviewPage::PreviewPage(TMemo& sourceList, std::function<void()> rebuildCodeLis
     top->addWidget(m_refresh);
     top->addWidget(forumLabel);
     top->addWidget(m_forum, 1);
+    top->addWidget(m_save);
     auto* filter = new QHBoxLayout;
     filter->addWidget(m_minimumOn);
     filter->addWidget(m_minimumWidth);
     filter->addWidget(new QLabel(QStringLiteral("×"), this));
     filter->addWidget(m_minimumHeight);
     filter->addWidget(new QLabel(tr("的图片"), this));
+    // The new parts go where there is room to spare, at the row's stretch and after the forum
+    // field: no designed control moves.
+    filter->addSpacing(12);
+    filter->addWidget(m_fullSize);
     filter->addStretch(1);
     filter->addWidget(m_status);
     filter->addWidget(m_apply);
@@ -119,6 +136,10 @@ PreviewPage::PreviewPage(TMemo& sourceList, std::function<void()> rebuildCodeLis
 
     connect(m_refresh, &QPushButton::clicked, this, &PreviewPage::startPreview);
     connect(m_apply, &QPushButton::clicked, this, &PreviewPage::applyTicks);
+    connect(m_save, &QPushButton::clicked, this, &PreviewPage::saveTicked);
+    connect(m_fullSize, &QCheckBox::toggled, this, [this] {
+        if (m_current) startPreview();
+    });
     connect(m_minimumOn, &QCheckBox::toggled, this, &PreviewPage::applyMinimumSize);
     for (QSpinBox* box : {m_minimumWidth, m_minimumHeight})
         connect(box, &QSpinBox::valueChanged, this, &PreviewPage::applyMinimumSize);
@@ -129,7 +150,11 @@ PreviewPage::PreviewPage(TMemo& sourceList, std::function<void()> rebuildCodeLis
     }
 }
 
-PreviewPage::~PreviewPage() { stopThread(); }
+PreviewPage::~PreviewPage() {
+    m_saveThread.request_stop();
+    if (m_saveThread.joinable()) m_saveThread.join();
+    stopThread();
+}
 
 void PreviewPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -174,11 +199,20 @@ void PreviewPage::startPreview() {
     options.fetch.progress = nullptr;
     options.foreignReferer = bytesFromText(m_forum->text().trimmed());
     const unsigned generation = m_generation;
-    m_thread = std::jthread([this, addresses = std::move(addresses), options,
-                             generation](std::stop_token stop) mutable {
+    const bool fullSize = m_fullSize->isChecked();
+    m_thread = std::jthread([this, addresses = std::move(addresses), options, generation,
+                             fullSize](std::stop_token stop) mutable {
         options.fetch.stop = std::move(stop);
         bool failed = false;
         try {
+            std::vector<bool> upgraded(addresses.size());
+            if (fullSize) {
+                for (const FullSizeChoice& choice : chooseFullSize(addresses, options)) {
+                    if (!choice.upgraded()) continue;
+                    addresses[choice.index] = choice.address;
+                    upgraded[choice.index] = true;
+                }
+            }
             fetchPictures(addresses, options, [&](PictureOutcome&& outcome) {
                 auto result = std::make_shared<PreviewResult>();
                 result->index = static_cast<int>(outcome.index);
@@ -187,6 +221,8 @@ void PreviewPage::startPreview() {
                 result->contentType = textFromBytes(outcome.fetch.contentType);
                 result->problem = reasonOf(outcome);
                 result->hotlinkProtected = outcome.hotlinkProtected;
+                if (upgraded[outcome.index])
+                    result->original = textFromBytes(addresses[outcome.index]);
                 if (result->problem.isEmpty() ||
                     pictureFailure(outcome) == PictureFailure::TooLarge)
                     result->thumbnail = thumbnailOf(outcome.fetch.body);
@@ -269,6 +305,85 @@ void PreviewPage::applyTicks() {
     m_rebuildCodeList();
     showCount();
 }
+
+void PreviewPage::saveTicked() {
+    if (m_saving) return;
+    const QStringList addresses = m_model->tickedAddresses();
+    if (addresses.isEmpty()) {
+        emit saveStatus(tr("没有勾选的图片"), false);
+        return;
+    }
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, tr("保存图片到文件夹"), m_lastFolder);
+    if (folder.isEmpty()) return;
+    m_lastFolder = folder;
+    saveTickedInto(folder);
+}
+
+void PreviewPage::saveTickedInto(const QString& folder) {
+    if (m_saving) return;
+    const QStringList addresses = m_model->tickedAddresses();
+    m_saving = true;
+    m_save->setEnabled(false);
+    emit saveStatus(tr("保存图片 0 / %1").arg(addresses.size()), true);
+    std::vector<SaveItem> items;
+    for (const QString& address : addresses) items.push_back({bytesFromText(address), {}});
+    PictureFetchOptions options;
+    options.fetch = m_fetchOptions;
+    options.fetch.maxBytes = std::min(m_fetchOptions.maxBytes, kPictureMaxBytes);
+    options.fetch.progress = nullptr;
+#if defined(Q_OS_WIN)
+    const std::string path = folder.toStdString();  // the saver's names are UTF-8 there
+#else
+    const std::string path = QFile::encodeName(folder).toStdString();
+#endif
+    if (m_saveThread.joinable()) m_saveThread.join();  // the last one has already posted
+    m_saveThread = std::jthread([this, items = std::move(items), options, path, folder,
+                                 addresses](std::stop_token stop) mutable {
+        options.fetch.stop = stop;
+        int saved = 0, already = 0, ended = 0;
+        QStringList failures;
+        QString status;
+        try {
+            PictureSaver saver(path);
+            saver.save(items, options, [&](const SaveOutcome& outcome) {
+                ++ended;
+                if (outcome.status == SaveOutcome::Status::Saved) ++saved;
+                if (outcome.status == SaveOutcome::Status::AlreadySaved) ++already;
+                if (outcome.status == SaveOutcome::Status::Failed)
+                    failures << addresses[static_cast<int>(outcome.index)] + QStringLiteral(": ") +
+                                    textFromBytes(outcome.problem);
+                const QString progress = tr("保存图片 %1 / %2").arg(ended).arg(items.size());
+                QMetaObject::invokeMethod(
+                    this, [this, progress] { emit saveStatus(progress, true); },
+                    Qt::QueuedConnection);
+            });
+            status = stop.stop_requested() ? tr("保存已取消. ") : QString();
+            status += tr("已保存 %1 张图片到 %2").arg(saved).arg(folder);
+            if (already > 0) status += tr(", %1 张已存在").arg(already);
+            if (!failures.isEmpty()) status += tr(", %1 张失败").arg(failures.size());
+        } catch (const SaveFolderError& error) {
+            status = tr("无法保存: %1").arg(QString::fromUtf8(error.what()));
+        } catch (const std::bad_alloc&) {
+            status = tr("无法保存: 内存不足");
+        }
+        QMetaObject::invokeMethod(
+            this, [this, status, failures] { finishSave(status, failures); }, Qt::QueuedConnection);
+    });
+}
+
+void PreviewPage::finishSave(const QString& status, const QStringList& failures) {
+    m_saving = false;
+    m_save->setEnabled(true);
+    emit saveStatus(status, false);
+    if (failures.isEmpty()) return;
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
+                    tr("%1 张图片没有保存.").arg(failures.size()), QMessageBox::Ok, this);
+    box.setDetailedText(failures.join(QLatin1Char('\n')));
+    box.exec();
+}
+
+void PreviewPage::cancelSave() { m_saveThread.request_stop(); }
 
 void PreviewPage::sourceEdited() {
     if (m_rewriting || !m_current) return;

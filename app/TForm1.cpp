@@ -177,6 +177,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TFo
     m_preview = new vantrel::PreviewPage(
         *m_ui->Memo_ImgUrlList, [this] { rebuildCodeList(); }, m_ui->PageControl1);
     m_ui->PageControl1->addTab(m_preview, tr("预览"));
+    // Saving pictures shows in the status bar, and Esc or its button cancels it as a fetch.
+    connect(m_preview, &vantrel::PreviewPage::saveStatus, this,
+            [this](const QString& text, bool running) {
+                setStatus(text);
+                if (!m_fetching) m_cancelButton->setVisible(running);
+            });
     setUpFields();
     applySettings();
     placeNotes();
@@ -360,6 +366,7 @@ void TForm1::setFetchOptions(const vantrel::FetchOptions& options) {
 }
 
 void TForm1::cancelFetch() {
+    if (!m_fetching && m_preview->saving()) return m_preview->cancelSave();
     if (!m_fetching) return m_preview->cancelPreview();
     m_cancelled = true;
     m_fetchThread.request_stop();

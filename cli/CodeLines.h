@@ -19,8 +19,10 @@ public:
 
     // The code lines of `addresses`, in order. Addresses from a page have their square brackets
     // encoded for the formats and templates whose tags a bracket could end; those the user
-    // listed stay as they are.
-    std::vector<std::string> of(const std::vector<std::string>& addresses, bool fromPage);
+    // listed stay as they are. `filtered` says the filter has already been applied (to the
+    // addresses as listed, before --full-size replaced some).
+    std::vector<std::string> of(const std::vector<std::string>& addresses, bool fromPage,
+                                bool filtered = false);
 
 private:
     FilterList m_filter;

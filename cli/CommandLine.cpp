@@ -30,9 +30,10 @@ constexpr const char* kUsageTail =
     "  vantrel-links --template '<a href=\"{address}\">{n}. {name}</a>' https://x.org/\n"
     "  vantrel-links -A Mozilla/5.0 -b cookies.txt https://example.org/album/\n"
     "  vantrel-links --min-size 200x150 --format ubb https://example.org/gallery/\n"
+    "  vantrel-links --full-size --save pictures --save-name '{n}-{name}' https://x.org/\n"
     "\n"
     "Exit status: 0 done, 1 an error, a page that failed or a partial page (what\n"
-    "arrived is still listed), 2 a usage error.\n";
+    "arrived is still listed), a picture --save could not save, 2 a usage error.\n";
 
 enum LongOnly : int {
     kPage = 256,
@@ -49,6 +50,9 @@ enum LongOnly : int {
     kJson,
     kProbe,
     kMinSize,
+    kFullSize,
+    kSave,
+    kSaveName,
 };
 
 // One option: a flag sets a bool, a valued option keeps its text (the last one given wins).
@@ -100,6 +104,16 @@ constexpr OptionRow kOptions[] = {
      "for a picture that shows none, why"},
     {"Pictures", "min-size", kMinSize, nullptr, &CommandLine::minSize, "WxH",
      "fetch the pictures and leave out those smaller than W by H pixels"},
+    {"Pictures", "full-size", kFullSize, &CommandLine::fullSize, nullptr, nullptr,
+     "list the original in place of each thumbnail of a known form (WordPress, Blogger, Flickr, "
+     "Weibo, Discuz!, cloud storage processing...), where fetching it proves it at least as large; "
+     "with --json, \"thumbnail\" names the address it replaced"},
+    {"Pictures", "save", kSave, nullptr, &CommandLine::saveFolder, "DIR",
+     "save each listed picture into DIR, never over a file of other bytes (numbered 'name (2).jpg' "
+     "instead); the pictures that fail are named with their reason"},
+    {"Pictures", "save-name", kSaveName, nullptr, &CommandLine::saveName, "TEXT",
+     "name each saved picture by TEXT with the fields of --template (default: {name}); names are "
+     "made safe and given their picture's extension"},
     {"Fetching", "parallel", 'P', nullptr, &CommandLine::parallel, "N",
      "fetch up to N pages at once, at most 2 from one host (default: 4)"},
     {"Fetching", "user-agent", 'A', nullptr, &CommandLine::userAgent, "TEXT",

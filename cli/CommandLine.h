@@ -13,8 +13,10 @@ struct CommandLine {
     std::optional<std::string> filter, format, codeTemplate, title, link;
     std::optional<std::string> maxFileSize, maxTime, connectTimeout, parallel;
     std::optional<std::string> userAgent, referer, cookieFile, proxy, minSize;
+    std::optional<std::string> saveFolder, saveName;
     bool help = false, version = false, raw = false, verbose = false, quiet = false;
     bool thorough = false, json = false, failOnHttpError = false, probe = false;
+    bool fullSize = false;
 };
 
 // A command line the tool cannot take; the message names the option.

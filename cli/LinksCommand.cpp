@@ -14,10 +14,12 @@
 #include "VantrelSettings.h"
 #include "cli/CommandLine.h"
 #include "cli/InputFile.h"
+#include "cli/InterruptStop.h"
 #include "cli/LinksOutput.h"
 #include "cli/LinksRequest.h"
 #include "cli/OutputFile.h"
 #include "cli/PictureProbe.h"
+#include "cli/SaveCommand.h"
 #include "links/base/UserInfo.h"
 #include "links/fetch/FetchPage.h"
 #include "links/fetch/FetchPages.h"
@@ -77,7 +79,13 @@ std::string_view sourceName(CharsetSource source) {
 class Run {
 public:
     Run(LinksRequest& request, std::ostream& out, std::ostream& err)
-        : m_request(request), m_out(out), m_err(err) {}
+        : m_request(request), m_out(out), m_err(err) {
+        if (request.saveFolder)
+            m_save.emplace(*request.saveFolder, request.saveName, request.title, request.link);
+    }
+
+    // --save's run, if asked for.
+    const std::optional<SaveRun>& saveRun() const { return m_save; }
 
     // Whether every picture --probe wrote showed one.
     bool picturesShown() const { return m_picturesShown; }
@@ -101,6 +109,7 @@ public:
                 m_err << "found in " << counts << "\n";
             }
         }
+        if (pictureJobs()) return writeWithPictureJobs(page.scan.strings(), &page);
         if (m_request.json) return writeJsonLines(page.scan, page.address, filter(), m_out);
         // The plain list goes out straight from the scan's buffer: no string per address.
         if (!m_request.codes && !pictures()) return writeLines(page.scan, m_out);
@@ -111,6 +120,7 @@ public:
 
     void writeList(std::vector<std::string> addresses) {
         m_listedAny = true;
+        if (pictureJobs()) return writeWithPictureJobs(std::move(addresses), nullptr);
         if (m_request.json) return writeJsonLines(addresses, filter(), m_out);
         if (pictures() && probePictures(addresses)) return;
         writeLines(m_request.codes ? m_request.codes->of(addresses, false) : addresses, m_out);
@@ -168,12 +178,38 @@ private:
         return true;
     }
 
+    bool pictureJobs() const { return m_request.fullSize || m_save; }
+    // The listing of `source` (the addresses of `page`, or a list's when null) with --full-size or
+    // --save: filtered and --min-size applied, the proven originals put in, written, then saved.
+    void writeWithPictureJobs(std::vector<std::string> source, const ScannedPage* page) {
+        if (const FilterList* only = filter())
+            std::erase_if(source, [&](const std::string& line) { return !only->passes(line); });
+        if (m_request.minimum)
+            runPictureOptions(source, nullptr, false, m_request.minimum, m_request.fetch, m_out);
+        const std::vector<std::string> listed =
+            m_request.json && !page ? source : std::vector<std::string>();
+        Originals originals;
+        if (m_request.fullSize)
+            originals = upgradeToFullSize(source, m_request.fetch, m_request.verbose, m_err);
+        if (m_request.json && page) {
+            writeJsonLines(page->scan, page->address, filter(), m_out, &originals);
+        } else if (m_request.json) {
+            writeJsonLines(listed, nullptr, m_out, &originals);
+        } else {
+            writeLines(
+                m_request.codes ? m_request.codes->of(source, page != nullptr, true) : source,
+                m_out);
+        }
+        if (m_save) m_save->save(source, m_request.fetch, m_request.verbose, m_err);
+    }
+
     LinksRequest& m_request;
     std::ostream& m_out;
     std::ostream& m_err;
     bool m_listedAny = false;
     bool m_namePages = false;
     bool m_picturesShown = true;
+    std::optional<SaveRun> m_save;
 };
 
 // The page of --page, read in pieces where it can be, else whole.
@@ -249,11 +285,26 @@ int runLinksCommand(const std::vector<std::string>& args, std::istream& in, std:
                 err << "vantrel-links: cannot read the cookie file " << cookies << ": " << problem
                     << "; going on without its cookies\n";
         }
+        // Ctrl-C while pictures are saved ends the transfers, not the program, so that no
+        // partial file is left in the folder.
+        std::optional<InterruptStop> interrupt;
+        if (request.saveFolder) {
+            interrupt.emplace();
+            request.fetch.stop = interrupt->token();
+        }
         std::optional<OutputFile> file;
         if (request.outputFile) file.emplace(*request.outputFile);
         Run run(request, file ? file->stream() : out, err);
         int status = listAll(request, run, in, err, errIsTerminal);
         if (!run.picturesShown()) status = std::max(status, 1);
+        if (const auto& saved = run.saveRun()) {
+            if (!request.quiet) err << "vantrel-links: " << saved->summary() << "\n";
+            if (saved->anyFailed()) status = std::max(status, 1);
+        }
+        if (interrupt && interrupt->interrupted()) {
+            err << "vantrel-links: interrupted\n";
+            status = 130;
+        }
         // A run that listed nothing at all leaves the old file as it was.
         if (file && (status == 0 || run.listedAny())) file->commit();
         return status;

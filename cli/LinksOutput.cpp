@@ -59,7 +59,7 @@ void writeEachLine(const Addresses& addresses, std::ostream& out) {
 
 template <class Addresses>
 void writeEachJsonLine(const Addresses& addresses, std::optional<std::string_view> page,
-                       const FilterList* filter, std::ostream& out) {
+                       const FilterList* filter, std::ostream& out, const Originals* originals) {
     std::string line, scratch;
     for (std::size_t i = 0; i < addresses.size(); ++i) {
         const std::string_view address = addresses.address(i, scratch);
@@ -72,6 +72,11 @@ void writeEachJsonLine(const Addresses& addresses, std::optional<std::string_vie
             line += "null";
         }
         line += ",\"address\":";
+        const auto original = originals ? originals->find(address) : Originals::const_iterator();
+        if (originals && original != originals->end()) {
+            replaced = appendJsonString(line, original->second) || replaced;
+            line += ",\"thumbnail\":";
+        }
         replaced = appendJsonString(line, address) || replaced;
         line += ",\"position\":";
         const std::optional<std::uint64_t> position = addresses.positionOf(i);
@@ -141,13 +146,13 @@ void writeLines(const std::vector<std::string>& lines, std::ostream& out) {
 }
 
 void writeJsonLines(const PageScan& page, std::string_view pageAddress, const FilterList* filter,
-                    std::ostream& out) {
-    writeEachJsonLine(PageAddresses{page}, pageAddress, filter, out);
+                    std::ostream& out, const Originals* originals) {
+    writeEachJsonLine(PageAddresses{page}, pageAddress, filter, out, originals);
 }
 
 void writeJsonLines(const std::vector<std::string>& addresses, const FilterList* filter,
-                    std::ostream& out) {
-    writeEachJsonLine(ListedAddresses{addresses}, std::nullopt, filter, out);
+                    std::ostream& out, const Originals* originals) {
+    writeEachJsonLine(ListedAddresses{addresses}, std::nullopt, filter, out, originals);
 }
 
 }  // namespace vantrel

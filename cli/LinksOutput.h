@@ -1,6 +1,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,12 +36,14 @@ void writeLines(const std::vector<std::string>& lines, std::ostream& out);
 // One JSON object per line for each address that passes `filter` (all without one): the page
 // address `pageAddress`, the address and the 1-based position of its tag in the page, for a
 // thorough scan where it came from ("from": "img data-src", "json-ld"...), flagged when a string
-// had bytes that are no UTF-8. For a list of `addresses` the page and the position
-// are null.
+// had bytes that are no UTF-8. For a list of `addresses` the page and the position are null.
+// With `originals` (by thumbnail address, from --full-size) an address that has one is written
+// as its original, and "thumbnail" names it.
+using Originals = std::map<std::string, std::string, std::less<>>;
 void writeJsonLines(const PageScan& page, std::string_view pageAddress, const FilterList* filter,
-                    std::ostream& out);
+                    std::ostream& out, const Originals* originals = nullptr);
 void writeJsonLines(const std::vector<std::string>& addresses, const FilterList* filter,
-                    std::ostream& out);
+                    std::ostream& out, const Originals* originals = nullptr);
 
 // How many addresses of a thorough scan came from each origin, in order of first appearance:
 // "img src 12, a href 3, script 40"; empty for the default scan.

@@ -107,6 +107,25 @@ std::optional<MinimumSize> minimumSizeOf(const CommandLine& line) {
     return minimum;
 }
 
+// --full-size, --save and --save-name, checked against the options they cannot go with.
+void resolvePictureJobs(const CommandLine& line, LinksRequest& request) {
+    if (line.probe && (line.fullSize || line.saveFolder))
+        throw UsageError{"--probe excludes --full-size and --save"};
+    if (line.saveName && !line.saveFolder) throw UsageError{"--save-name needs --save"};
+    if (line.saveFolder && line.saveFolder->empty()) throw UsageError{"--save needs a folder"};
+    if (line.saveName) {
+        try {
+            request.saveName.emplace(*line.saveName);
+        } catch (const std::invalid_argument& error) {
+            throw UsageError{std::string("--save-name: ") + error.what()};
+        }
+    }
+    request.fullSize = line.fullSize;
+    request.saveFolder = line.saveFolder;
+    request.title = line.title.value_or("");
+    request.link = line.link.value_or("");
+}
+
 }  // namespace
 
 PageScanRequest LinksRequest::scanRequest(const std::string& address,
@@ -133,6 +152,7 @@ LinksRequest resolveRequest(const CommandLine& line) {
     request.minimum = minimumSizeOf(line);
     if (line.json && (line.probe || line.minSize))
         throw UsageError{"--json excludes --probe and --min-size"};
+    resolvePictureJobs(line, request);
 
     request.addresses = line.addresses;
     request.inputFile = line.inputFile;

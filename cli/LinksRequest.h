@@ -10,6 +10,7 @@
 #include "links/fetch/FetchPage.h"
 #include "links/fetch/FetchPages.h"
 #include "links/page/PageScan.h"
+#include "listing/CodeTemplate.h"
 #include "listing/FilterList.h"
 
 namespace vantrel {
@@ -31,6 +32,10 @@ struct LinksRequest {
     std::string localeName;  // whose usual set undeclared pages may be in
     bool raw = false, verbose = false, quiet = false, json = false;
     bool failOnHttpError = false, probe = false;
+    bool fullSize = false;                  // originals in place of thumbnails, when proven
+    std::optional<std::string> saveFolder;  // where --save puts the listed pictures
+    std::optional<CodeTemplate> saveName;   // their names; none for the address's file name
+    std::string title, link;                // for the fields of --save-name
 
     // What the page scan is asked for on the page at `address`, finally read from
     // `finalAddress`; the set is looked for in full only when --verbose shows it.

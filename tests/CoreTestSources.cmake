@@ -2,7 +2,8 @@
 # (tests/windows), which runs the portable ones. A suite's tests link only its library.
 # Portable sources need nothing but the library and GoogleTest; the others start loopback servers
 # or programs of the test support, which is POSIX.
-set(VANTREL_CORE_SUITES base search scan charset thorough fetch picture page listing)
+set(VANTREL_CORE_SUITES base search scan charset thorough fetch picture page fullsize save
+    listing)
 
 set(vantrel_base_library vantrel_base)
 set(vantrel_base_portable links/base/AddressBytesTest.cpp)
@@ -36,6 +37,14 @@ set(vantrel_picture_posix links/picture/PictureHeaderTest.cpp links/picture/Pict
 set(vantrel_page_library vantrel_page)
 set(vantrel_page_portable links/page/PageScanTest.cpp)
 set(vantrel_page_posix links/page/ExtractImageLinksTest.cpp links/page/UserInfoTest.cpp)
+
+set(vantrel_fullsize_library vantrel_fullsize)
+set(vantrel_fullsize_portable links/fullsize/FullSizeRulesTest.cpp)
+set(vantrel_fullsize_posix links/fullsize/FullSizeTest.cpp)
+
+set(vantrel_save_library vantrel_save)
+set(vantrel_save_portable links/save/SafeFileNameTest.cpp links/save/SaveFolderTest.cpp)
+set(vantrel_save_posix links/save/SaveFolderPosixTest.cpp links/save/PictureSaverTest.cpp)
 
 set(vantrel_listing_library vantrel_listing)
 set(vantrel_listing_portable listing/CodeListTest.cpp listing/CodeTemplateTest.cpp

@@ -303,6 +303,10 @@
         <source>无法显示</source>
         <translation>Cannot show</translation>
     </message>
+    <message>
+        <source>原图</source>
+        <translation>Original</translation>
+    </message>
 </context>
 <context>
     <name>vantrel::PreviewPage</name>
@@ -393,6 +397,62 @@
     <message>
         <source>来源列表已改变</source>
         <translation>The source list has changed</translation>
+    </message>
+    <message>
+        <source>原图</source>
+        <translation>Originals</translation>
+    </message>
+    <message>
+        <source>缩略图换成原图: 只在原图确实存在且不小于缩略图时</source>
+        <translation>Replace thumbnails by their originals, only where the original is there and no smaller</translation>
+    </message>
+    <message>
+        <source>保存图片...</source>
+        <translation>Save pictures...</translation>
+    </message>
+    <message>
+        <source>把勾选的图片保存到文件夹</source>
+        <translation>Save the ticked pictures into a folder</translation>
+    </message>
+    <message>
+        <source>没有勾选的图片</source>
+        <translation>No picture is ticked</translation>
+    </message>
+    <message>
+        <source>保存图片到文件夹</source>
+        <translation>Save pictures into folder</translation>
+    </message>
+    <message>
+        <source>保存图片 %1 / %2</source>
+        <translation>Saving pictures %1 / %2</translation>
+    </message>
+    <message>
+        <source>保存已取消. </source>
+        <translation>Saving cancelled. </translation>
+    </message>
+    <message>
+        <source>已保存 %1 张图片到 %2</source>
+        <translation>Saved %1 pictures into %2</translation>
+    </message>
+    <message>
+        <source>, %1 张已存在</source>
+        <translation>, %1 already there</translation>
+    </message>
+    <message>
+        <source>, %1 张失败</source>
+        <translation>, %1 failed</translation>
+    </message>
+    <message>
+        <source>无法保存: %1</source>
+        <translation>Cannot save: %1</translation>
+    </message>
+    <message>
+        <source>无法保存: 内存不足</source>
+        <translation>Cannot save: out of memory</translation>
+    </message>
+    <message>
+        <source>%1 张图片没有保存.</source>
+        <translation>%1 pictures were not saved.</translation>
     </message>
 </context>
 </TS>

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "app/PreviewDelegate.h"
 #include "app/PreviewModel.h"
 #include "tests/app/WindowFixture.h"
+#include "tests/links/save/SaveTestFolder.h"
+#include "tests/support/PathServer.h"
 #include "tests/support/PictureServer.h"
 
 namespace vantrel::test {
@@ -109,6 +112,45 @@ TEST_F(Preview, ATileForEachAddressWithSizeTypeAndWhyItFails) {
         EXPECT_TRUE(cell->state().checkable && cell->state().checked) << cases[i].path;
     }
     EXPECT_FALSE(tiles()[5].data(PreviewModel::HotlinkRole).toBool());  // not checked
+}
+
+TEST_F(Preview, FullSizeMarksUpgradedTilesAndSavingWritesTheTickedPictures) {
+    const auto picture = [](std::string_view file) {
+        return ServedPath{test::testPictureBytes(file), "Content-Type: image/jpeg\r\n"};
+    };
+    PathServer server({{"/wp-content/uploads/a-40x30.jpg", picture("baseline-40x30.jpg")},
+                       {"/wp-content/uploads/a.jpg", picture("rgb-64x48.png")},
+                       {"/wp-content/uploads/b-40x30.jpg", picture("progressive-33x17.jpg")},
+                       {"/c.gif", picture("pal-21x13.gif")}});
+    const auto url = [&](std::string_view path) {
+        return QString::fromStdString(server.url(path));
+    };
+    putLines(*sourceList(), {url("/wp-content/uploads/a-40x30.jpg"),
+                             url("/wp-content/uploads/b-40x30.jpg"), url("/c.gif")});
+    control<QCheckBox>("CheckBox_FullSize")->setChecked(true);
+    look();
+    ASSERT_EQ(tiles().size(), 3);
+    EXPECT_EQ(tiles()[0].data(PreviewModel::AddressRole).toString(),
+              url("/wp-content/uploads/a.jpg"));
+    EXPECT_EQ(sizeText(tiles()[0]).toStdString(), "64 × 48") << "the original's size";
+    EXPECT_TRUE(info(tiles()[0]).startsWith(QStringLiteral("原图 · ")))
+        << info(tiles()[0]).toStdString();
+    // No original there: the thumbnail stays, unmarked.
+    EXPECT_EQ(tiles()[1].data(PreviewModel::AddressRole).toString(),
+              url("/wp-content/uploads/b-40x30.jpg"));
+    EXPECT_FALSE(info(tiles()[1]).startsWith(QStringLiteral("原图")));
+
+    click(tiles()[2], &PreviewDelegate::Parts::tickClick);
+    SaveTestFolder folder;
+    page()->saveTickedInto(QString::fromStdString(folder.path()));
+    EXPECT_TRUE(control<QToolButton>("CancelFetch")->isVisibleTo(m_form.get())) << "cancel offered";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page()->saving(); }, 20000));
+    EXPECT_EQ(folder.names(), (std::set<std::string>{"a.png", "b-40x30.jpg"}))
+        << "the ticked pictures, the original among them";
+    EXPECT_TRUE(
+        control<QLabel>("StatusPanel")->text().startsWith(QStringLiteral("已保存 2 张图片到")))
+        << control<QLabel>("StatusPanel")->text().toStdString();
+    EXPECT_FALSE(control<QToolButton>("CancelFetch")->isVisibleTo(m_form.get()));
 }
 
 TEST_F(Preview, ClicksAndKeysTurnTheTicksAndTabStepsThroughThem) {

@@ -23,7 +23,7 @@ expect() {  # want words...
 }
 expect '--format' vantrel-links --form
 expect '--filter' vantrel-links --fi
-expect '--filter --format --fail' vantrel-links --f
+expect '--filter --format --full-size --fail' vantrel-links --f
 expect 'markdown' vantrel-links --format m
 expect 'plain html ubb markdown bbcode-linked' vantrel-links --format ''
 expect 'bbcode-linked' vantrel-links -v --format bb

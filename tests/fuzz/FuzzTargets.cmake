@@ -7,7 +7,8 @@ set(VANTREL_FUZZ_TARGETS
     "fuzz_page_charset|FuzzPageCharset.cpp|"
     "fuzz_thorough_links|FuzzThoroughLinks.cpp|data/thorough"
     "fuzz_script_pictures|FuzzScriptPictures.cpp|"
-    "fuzz_picture_header|FuzzPictureHeader.cpp|data/pictures")
+    "fuzz_picture_header|FuzzPictureHeader.cpp|data/pictures"
+    "fuzz_save_name|FuzzSaveName.cpp|")
 
 # Sets <prefix>_name, <prefix>_source and <prefix>_inputs from one row of the list.
 macro(vantrel_fuzz_row row prefix)
