@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iomanip>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <new>
 #include <optional>
@@ -180,9 +181,12 @@ private:
 ScannedPage scanPageOfFile(const LinksRequest& request, std::istream& in) {
     const std::string& address = request.addresses[0];
     const PageScanRequest scan = request.scanRequest(address);
-    std::optional<PageScan> pieces = scanPageFile(*request.pageFile, scan);
-    if (!pieces) pieces = scanPage(InputFile(*request.pageFile, in).bytes(), {}, scan);
-    return {std::move(*pieces), withoutUserInfo(address)};
+    std::optional<SavedPageScan> pieces =
+        scanPageFile(*request.pageFile, in, scan, std::numeric_limits<std::size_t>::max());
+    if (!pieces)
+        return {scanPage(InputFile(*request.pageFile, in).bytes(), {}, scan),
+                withoutUserInfo(address)};
+    return {std::move(pieces->scan), withoutUserInfo(address)};
 }
 
 // Lists what the request names; returns the exit status. `progress` asks for a progress line on
