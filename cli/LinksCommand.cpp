@@ -7,6 +7,7 @@
 #include <iostream>
 #include <limits>
 #include <map>
+#include <memory>
 #include <new>
 #include <optional>
 #include <sstream>
@@ -74,6 +75,9 @@ std::string_view sourceName(CharsetSource source) {
     return {};
 }
 
+// Whether fetched pages are scanned as they arrive: the thorough scan needs them whole.
+bool streamed(const LinksRequest& request) { return request.mode == ScanMode::Default; }
+
 // One run of the command over its pages, writing to `out` and telling `err` what happened.
 class Run {
 public:
@@ -119,8 +123,9 @@ public:
 
     // The scan of the fetched page at `address`, or none when it cannot be listed; tells why
     // on the error stream, and clears `whole` when the page failed or arrived only in part.
+    // `stream` holds the body's scan so far where it was scanned as it arrived.
     std::optional<ScannedPage> scanFetched(const std::string& address, const FetchResult& result,
-                                           bool& whole) {
+                                           std::unique_ptr<PageStreamScan> stream, bool& whole) {
         const std::string shown = withHiddenPassword(address);
         if (!result.opened) {
             m_err << "vantrel-links: cannot fetch " << shown << ": " << result.error << "\n";
@@ -132,7 +137,7 @@ public:
             line << "vantrel-links: " << shown;
             if (result.finalAddress != withoutUserInfo(address))
                 line << " -> " << result.finalAddress;
-            line << ": HTTP " << result.httpStatus << ", " << result.body.size() << " bytes, "
+            line << ": HTTP " << result.httpStatus << ", " << result.bodySize << " bytes, "
                  << std::fixed << std::setprecision(3) << result.seconds << " s\n";
             m_err << line.str();
         }
@@ -150,9 +155,12 @@ public:
                   << "\n";
             whole = false;
         }
-        return ScannedPage{scanPage(result.body, result.contentType,
-                                    m_request.scanRequest(address, result.finalAddress)),
-                           withoutUserInfo(address)};
+        const PageScanRequest scan = m_request.scanRequest(address, result.finalAddress);
+        if (!streamed(m_request))
+            return ScannedPage{scanPage(result.body, result.contentType, scan),
+                               withoutUserInfo(address)};
+        if (!stream) stream = std::make_unique<PageStreamScan>(scan, result.contentType);
+        return ScannedPage{stream->finish(), withoutUserInfo(address)};
     }
 
 private:
@@ -208,6 +216,20 @@ int listAll(const LinksRequest& request, Run& run, std::istream& in, std::ostrea
         addresses.insert(addresses.end(), listed.begin(), listed.end());
     }
     // Each page is scanned as it arrives and written once those before it are.
+    std::vector<std::unique_ptr<PageStreamScan>> streams(addresses.size());
+    FetchOptions options = request.fetch;
+    if (streamed(request)) {
+        // Each page's own slot: on Windows several pages arrive at once, from several threads.
+        options.bodyPieces = [&](std::size_t index, std::string_view piece,
+                                 std::string_view contentType) {
+            std::unique_ptr<PageStreamScan>& stream = streams[index];
+            if (!stream) {
+                stream = std::make_unique<PageStreamScan>(request.scanRequest(addresses[index]),
+                                                          std::string(contentType));
+            }
+            stream->add(piece);
+        };
+    }
     bool allListed = true;
     std::map<std::size_t, std::optional<ScannedPage>> ready;
     std::size_t next = 0, ended = 0;
@@ -215,20 +237,20 @@ int listAll(const LinksRequest& request, Run& run, std::istream& in, std::ostrea
     progress = progress && addresses.size() > 1 && !request.quiet;
     // The progress line is cleared before any message and written again after it.
     constexpr const char* kClearLine = "\r\x1b[K";
-    fetchPages(addresses, request.fetch, request.parallel,
-               [&](std::size_t index, FetchResult& result) {
-                   if (progress) err << kClearLine;
-                   ready.emplace(index, run.scanFetched(addresses[index], result, allListed));
-                   result = FetchResult();
-                   for (auto it = ready.find(next); it != ready.end(); it = ready.find(next)) {
-                       if (it->second) run.writePage(*it->second);
-                       ready.erase(it);
-                       ++next;
-                   }
-                   if (progress)
-                       err << "vantrel-links: " << ++ended << " of " << addresses.size() << " pages"
-                           << std::flush;
-               });
+    fetchPages(addresses, options, request.parallel, [&](std::size_t index, FetchResult& result) {
+        if (progress) err << kClearLine;
+        ready.emplace(
+            index, run.scanFetched(addresses[index], result, std::move(streams[index]), allListed));
+        result = FetchResult();
+        for (auto it = ready.find(next); it != ready.end(); it = ready.find(next)) {
+            if (it->second) run.writePage(*it->second);
+            ready.erase(it);
+            ++next;
+        }
+        if (progress)
+            err << "vantrel-links: " << ++ended << " of " << addresses.size() << " pages"
+                << std::flush;
+    });
     if (progress) err << kClearLine << std::flush;
     return allListed ? 0 : 1;
 }

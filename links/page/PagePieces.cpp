@@ -23,7 +23,8 @@ PagePieces::PagePieces(PieceUse use)
 PagePieces::~PagePieces() { LargeBufferAllocator<char>().deallocate(m_data, m_capacity); }
 
 char* PagePieces::room() {
-    if (m_kept == m_capacity) handOver(false);
+    if (m_kept <= m_capacity / 2) return m_data + m_kept;
+    handOver(false);
     if (m_kept > m_capacity / 2) {
         char* bigger = LargeBufferAllocator<char>().allocate(2 * m_capacity);
         std::memcpy(bigger, m_data, m_kept);

@@ -24,7 +24,7 @@ public:
     PagePieces& operator=(const PagePieces&) = delete;
 
     // Room for the next bytes, at least half the buffer: fill some and say how many (filled).
-    // A full buffer is handed to `use` before the room is given.
+    // A buffer more than half full is handed to `use` before the room is given.
     char* room();
     std::size_t roomSize() const { return m_capacity - m_kept; }
     void filled(std::size_t count);
