@@ -58,12 +58,15 @@ std::vector<std::string> positionsOf(const PageScan& scan) {
     return positions;
 }
 
-// The page written to a file of its own, removed with the object.
+// The page written to a file of its own, named after the test (ctest runs tests side by side),
+// removed with the object.
 class SavedPage {
 public:
     explicit SavedPage(std::string_view bytes)
         : m_path(std::filesystem::temp_directory_path() /
-                 ("vantrel-pagescan-" + std::to_string(++s_count) + ".html")) {
+                 ("vantrel-pagescan-" +
+                  std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                  std::to_string(++s_count) + ".html")) {
         std::ofstream(m_path, std::ios::binary)
             .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
