@@ -12,11 +12,12 @@
 
 #include "bench/FloodPage.h"
 #include "bench/SyntheticPage.h"
+#include "links/charset/PageCharset.h"
+#include "links/charset/TextDecoder.h"
+#include "links/page/PageScan.h"
 #include "links/scan/ImageLinkScan.h"
 #include "links/search/PosTextFrom.h"
-#include "links/charset/PageCharset.h"
 #include "links/search/SearchKernel.h"
-#include "links/charset/TextDecoder.h"
 #include "links/thorough/ThoroughLinks.h"
 
 namespace {
@@ -83,6 +84,24 @@ vantrel::UniqueLinks scanThorough(const std::string& address, std::string_view p
 void ExtractSynthetic(benchmark::State& state, ScanFunction scan) {
     std::size_t links = 0;
     for (auto _ : state) links = scan(vantrel::bench::kSyntheticPageAddress, page()).size();
+    state.counters["links"] = static_cast<double>(links);
+    report(state, {page()});
+}
+
+// The default scan of the page as vantrel-links runs it on a page fetched or piped in: handed
+// over in parts of `part` bytes, its undeclared set checked for UTF-8 as it passes.
+void StreamSynthetic(benchmark::State& state) {
+    const auto part = static_cast<std::size_t>(state.range(0));
+    vantrel::PageScanRequest request;
+    request.pageAddress = vantrel::bench::kSyntheticPageAddress;
+    request.charsetShown = false;
+    std::size_t links = 0;
+    for (auto _ : state) {
+        vantrel::PageStreamScan stream(request, {});
+        for (std::size_t at = 0; at < page().size(); at += part)
+            stream.add(std::string_view(page()).substr(at, part));
+        links = stream.finish().size();
+    }
     state.counters["links"] = static_cast<double>(links);
     report(state, {page()});
 }
@@ -172,6 +191,7 @@ BENCHMARK_CAPTURE(ExtractCrafted, flood, vantrel::bench::makeFloodPage)
 BENCHMARK_CAPTURE(ExtractCrafted, random, vantrel::bench::makeRandomPage)
     ->DenseRange(10, 14, 2)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(StreamSynthetic)->Arg(32768)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(DetectCharsetSynthetic)->Unit(benchmark::kMillisecond);
 BENCHMARK(DecodeSyntheticLinks)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScanScaling)

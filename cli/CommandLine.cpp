@@ -132,8 +132,8 @@ constexpr OptionRow kOptions[] = {
      "give up a fetch after SECONDS, listing what arrived, as a partial page (default: 300; 0 "
      "for no limit)"},
     {"Fetching", "max-filesize", kMaxFileSize, nullptr, &CommandLine::maxFileSize, "BYTES",
-     "stop reading a page after BYTES decoded bytes and list what was read, as a partial page "
-     "(default: 536870912, 512 MiB; 0 for no limit)"},
+     "stop reading a page, a saved page or a list after BYTES (decoded) bytes and list what "
+     "was read, as a partial page (default: 536870912, 512 MiB; 0 for no limit)"},
     {"Messages", "quiet", 'q', &CommandLine::quiet, nullptr, nullptr,
      "report errors only, without the progress line of several pages"},
     {"Messages", "verbose", 'v', &CommandLine::verbose, nullptr, nullptr,

@@ -6,6 +6,7 @@
 #include <iomanip>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <new>
 #include <optional>
 #include <sstream>
@@ -28,30 +29,25 @@
 namespace vantrel {
 namespace {
 
-// Lines split at LF, a CR before it dropped; a break after the last line starts no further line.
-std::vector<std::string> splitLines(std::string_view text) {
-    std::vector<std::string> lines;
-    while (!text.empty()) {
-        const std::size_t end = std::min(text.find('\n'), text.size());
-        std::string_view line = text.substr(0, end);
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        lines.emplace_back(line);
-        text.remove_prefix(std::min(end + 1, text.size()));
-    }
-    return lines;
-}
-
-// The page addresses of an input file: blank lines and # comments skipped, spaces around
-// an address dropped.
-std::vector<std::string> pageAddressesOf(std::string_view text) {
+// The page addresses of an input file's lines: blank lines and # comments skipped, spaces
+// around an address dropped.
+std::vector<std::string> pageAddressesOf(std::vector<std::string> lines) {
     std::vector<std::string> addresses;
-    for (const std::string& line : splitLines(text)) {
+    for (std::string& line : lines) {
         const std::size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line[first] == '#') continue;
-        const std::size_t last = line.find_last_not_of(" \t");
-        addresses.push_back(line.substr(first, last - first + 1));
+        line.erase(line.find_last_not_of(" \t") + 1);
+        line.erase(0, first);
+        addresses.push_back(std::move(line));
     }
     return addresses;
+}
+
+// Tells that only the first `cap` bytes of input file `name` were read, as for a page whose
+// transfer stopped at the cap.
+void tellCut(const std::string& name, std::size_t cap, std::ostream& err) {
+    err << "vantrel-links: " << name << ": reading ended early: the file passed the size limit of "
+        << cap << " bytes; the part before it is kept\n";
 }
 
 struct ScannedPage {
@@ -74,6 +70,9 @@ std::string_view sourceName(CharsetSource source) {
     }
     return {};
 }
+
+// Whether fetched pages are scanned as they arrive: the thorough scan needs them whole.
+bool streamed(const LinksRequest& request) { return request.mode == ScanMode::Default; }
 
 // One run of the command over its pages, writing to `out` and telling `err` what happened.
 class Run {
@@ -115,7 +114,9 @@ public:
         if (!m_request.codes && !pictures()) return writeLines(page.scan, m_out);
         std::vector<std::string> source = page.scan.strings();
         if (pictures() && probePictures(source)) return;
-        writeLines(m_request.codes ? m_request.codes->of(source, true) : source, m_out);
+        // Not one ?: over both: that would copy the list.
+        if (m_request.codes) return writeLines(m_request.codes->of(source, true), m_out);
+        writeLines(source, m_out);
     }
 
     void writeList(std::vector<std::string> addresses) {
@@ -123,14 +124,20 @@ public:
         if (pictureJobs()) return writeWithPictureJobs(std::move(addresses), nullptr);
         if (m_request.json) return writeJsonLines(addresses, filter(), m_out);
         if (pictures() && probePictures(addresses)) return;
-        writeLines(m_request.codes ? m_request.codes->of(addresses, false) : addresses, m_out);
+        if (m_request.codes) return writeLines(m_request.codes->of(addresses, false), m_out);
+        writeLines(addresses, m_out);
     }
 
     // The scan of the fetched page at `address`, or none when it cannot be listed; tells why
     // on the error stream, and clears `whole` when the page failed or arrived only in part.
+    // `stream` holds the body's scan so far where it was scanned as it arrived.
     std::optional<ScannedPage> scanFetched(const std::string& address, const FetchResult& result,
-                                           bool& whole) {
-        const std::string shown = withHiddenPassword(address);
+                                           std::unique_ptr<PageStreamScan> stream, bool& whole) {
+        // Only an address with "://" has a password to hide: a huge line of an input file
+        // that is no address at all is not copied for its message.
+        std::string hidden;
+        if (address.find("://") != std::string::npos) hidden = withHiddenPassword(address);
+        const std::string_view shown = hidden.empty() ? std::string_view(address) : hidden;
         if (!result.opened) {
             m_err << "vantrel-links: cannot fetch " << shown << ": " << result.error << "\n";
             whole = false;
@@ -141,7 +148,7 @@ public:
             line << "vantrel-links: " << shown;
             if (result.finalAddress != withoutUserInfo(address))
                 line << " -> " << result.finalAddress;
-            line << ": HTTP " << result.httpStatus << ", " << result.body.size() << " bytes, "
+            line << ": HTTP " << result.httpStatus << ", " << result.bodySize << " bytes, "
                  << std::fixed << std::setprecision(3) << result.seconds << " s\n";
             m_err << line.str();
         }
@@ -159,9 +166,12 @@ public:
                   << "\n";
             whole = false;
         }
-        return ScannedPage{scanPage(result.body, result.contentType,
-                                    m_request.scanRequest(address, result.finalAddress)),
-                           withoutUserInfo(address)};
+        const PageScanRequest scan = m_request.scanRequest(address, result.finalAddress);
+        if (!streamed(m_request))
+            return ScannedPage{scanPage(result.body, result.contentType, scan),
+                               withoutUserInfo(address)};
+        if (!stream) stream = std::make_unique<PageStreamScan>(scan, result.contentType);
+        return ScannedPage{stream->finish(), withoutUserInfo(address)};
     }
 
 private:
@@ -212,55 +222,84 @@ private:
     std::optional<SaveRun> m_save;
 };
 
-// The page of --page, read in pieces where it can be, else whole.
-ScannedPage scanPageOfFile(const LinksRequest& request, std::istream& in) {
+// The page of --page, read in pieces where it can be, else whole; clears `whole` when it
+// passed the cap and tells so on `err`.
+ScannedPage scanPageOfFile(const LinksRequest& request, std::istream& in, std::ostream& err,
+                           bool& whole) {
     const std::string& address = request.addresses[0];
+    const std::string& name = *request.pageFile;
+    const std::size_t cap = request.fetch.maxBytes;
     const PageScanRequest scan = request.scanRequest(address);
-    std::optional<PageScan> pieces = scanPageFile(*request.pageFile, scan);
-    if (!pieces) pieces = scanPage(InputFile(*request.pageFile, in).bytes(), {}, scan);
-    return {std::move(*pieces), withoutUserInfo(address)};
+    std::optional<SavedPageScan> pieces = scanPageFile(name, in, scan, cap);
+    if (!pieces) {
+        const InputFile file(name, in, cap);
+        pieces.emplace(SavedPageScan{scanPage(file.bytes(), {}, scan), file.whole()});
+    }
+    whole = pieces->whole;
+    if (!whole) tellCut(name, cap, err);
+    return {std::move(pieces->scan), withoutUserInfo(address)};
 }
 
 // Lists what the request names; returns the exit status. `progress` asks for a progress line on
 // `err` while several pages are fetched.
 int listAll(const LinksRequest& request, Run& run, std::istream& in, std::ostream& err,
             bool progress) {
+    const std::size_t cap = request.fetch.maxBytes;
     if (request.listFile) {
-        run.writeList(splitLines(InputFile(*request.listFile, in).bytes()));
-        return 0;
+        InputLines list = readInputLines(*request.listFile, in, cap);
+        if (!list.whole) tellCut(*request.listFile, cap, err);
+        run.writeList(std::move(list.lines));
+        return list.whole ? 0 : 1;
     }
     if (request.pageFile) {
-        run.writePage(scanPageOfFile(request, in));
-        return 0;
+        bool whole = true;
+        run.writePage(scanPageOfFile(request, in, err, whole));
+        return whole ? 0 : 1;
     }
     std::vector<std::string> addresses = request.addresses;
+    bool allListed = true;
     if (request.inputFile) {
-        const std::vector<std::string> listed =
-            pageAddressesOf(InputFile(*request.inputFile, in).bytes());
-        addresses.insert(addresses.end(), listed.begin(), listed.end());
+        InputLines listed = readInputLines(*request.inputFile, in, cap);
+        if (!listed.whole) tellCut(*request.inputFile, cap, err);
+        allListed = listed.whole;
+        for (std::string& address : pageAddressesOf(std::move(listed.lines)))
+            addresses.push_back(std::move(address));
     }
     // Each page is scanned as it arrives and written once those before it are.
-    bool allListed = true;
+    std::vector<std::unique_ptr<PageStreamScan>> streams(addresses.size());
+    FetchOptions options = request.fetch;
+    if (streamed(request)) {
+        // Each page's own slot: on Windows several pages arrive at once, from several threads.
+        options.bodyPieces = [&](std::size_t index, std::string_view piece,
+                                 std::string_view contentType) {
+            std::unique_ptr<PageStreamScan>& stream = streams[index];
+            if (!stream) {
+                stream = std::make_unique<PageStreamScan>(request.scanRequest(addresses[index]),
+                                                          std::string(contentType));
+            }
+            stream->add(piece);
+        };
+    }
     std::map<std::size_t, std::optional<ScannedPage>> ready;
     std::size_t next = 0, ended = 0;
     if (addresses.size() > 1) run.namePages();
     progress = progress && addresses.size() > 1 && !request.quiet;
     // The progress line is cleared before any message and written again after it.
     constexpr const char* kClearLine = "\r\x1b[K";
-    fetchPages(addresses, request.fetch, request.parallel,
-               [&](std::size_t index, FetchResult& result) {
-                   if (progress) err << kClearLine;
-                   ready.emplace(index, run.scanFetched(addresses[index], result, allListed));
-                   result = FetchResult();
-                   for (auto it = ready.find(next); it != ready.end(); it = ready.find(next)) {
-                       if (it->second) run.writePage(*it->second);
-                       ready.erase(it);
-                       ++next;
-                   }
-                   if (progress)
-                       err << "vantrel-links: " << ++ended << " of " << addresses.size() << " pages"
-                           << std::flush;
-               });
+    fetchPages(addresses, options, request.parallel, [&](std::size_t index, FetchResult& result) {
+        if (progress) err << kClearLine;
+        ready.emplace(
+            index, run.scanFetched(addresses[index], result, std::move(streams[index]), allListed));
+        result = FetchResult();
+        for (auto it = ready.find(next); it != ready.end(); it = ready.find(next)) {
+            if (it->second) run.writePage(*it->second);
+            ready.erase(it);
+            ++next;
+        }
+        if (progress)
+            err << "vantrel-links: " << ++ended << " of " << addresses.size() << " pages"
+                << std::flush;
+    });
     if (progress) err << kClearLine << std::flush;
     return allListed ? 0 : 1;
 }

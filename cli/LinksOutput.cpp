@@ -49,7 +49,15 @@ void writeEachLine(const Addresses& addresses, std::ostream& out) {
         buffer.clear();
     };
     for (std::size_t i = 0; i < addresses.size(); ++i) {
-        buffer.append(addresses.address(i, scratch)).push_back('\n');
+        const std::string_view address = addresses.address(i, scratch);
+        if (address.size() > kBufferBytes) {
+            // A huge line (a list file with no breaks) goes out as it is, never copied.
+            flushBuffer();
+            out.write(address.data(), static_cast<std::streamsize>(address.size()));
+        } else {
+            buffer.append(address);
+        }
+        buffer.push_back('\n');
         if (buffer.size() >= kBufferBytes) flushBuffer();
     }
     flushBuffer();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 
 namespace vantrel {
 
@@ -32,6 +33,13 @@ struct FetchOptions {
     // the server announced (0 when it announced none). Anything it throws ends the fetch
     // (std::bad_alloc as OutOfMemory, the rest as Broken) and never passes through libcurl.
     std::function<void(std::uint64_t received, std::uint64_t announced)> progress;
+    // When set, the body is handed over here piece by piece as it arrives, on the fetching
+    // thread, instead of being kept in FetchResult::body, which stays empty: the index of the
+    // address among those of fetchPages (0 for fetchPage), the bytes, and the response's
+    // Content-Type header as FetchResult::contentType gives it. `maxBytes` bounds what it is
+    // given. Anything it throws ends the fetch, as for `progress`.
+    std::function<void(std::size_t index, std::string_view piece, std::string_view contentType)>
+        bodyPieces;
 };
 
 // Why a fetch did not deliver the whole page.
@@ -58,7 +66,8 @@ struct FetchResult {
     bool opened = false;    // a response began: `body` holds every body byte received
     bool complete = false;  // the whole body arrived
     std::string body;
-    std::string contentType;  // the Content-Type header of the response, as sent; empty if none
+    std::size_t bodySize = 0;  // body bytes received, whether kept or handed to bodyPieces
+    std::string contentType;   // the Content-Type header of the response, as sent; empty if none
     FetchProblem problem = FetchProblem::None;
     std::string error;    // why the fetch failed or stopped early, in English; empty when complete
     long httpStatus = 0;  // of the last response, 0 when none began

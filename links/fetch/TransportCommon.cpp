@@ -47,6 +47,20 @@ std::size_t appendWithin(std::string& body, std::string_view piece, std::size_t 
     return kept;
 }
 
+std::size_t takeBody(FetchResult& result, const FetchOptions& options, std::size_t index,
+                     std::string_view piece, std::string_view contentType, std::size_t announced) {
+    std::size_t kept = 0;
+    if (options.bodyPieces) {
+        kept =
+            std::min(piece.size(), options.maxBytes - std::min(options.maxBytes, result.bodySize));
+        if (kept != 0) options.bodyPieces(index, piece.substr(0, kept), contentType);
+    } else {
+        kept = appendWithin(result.body, piece, options.maxBytes, announced);
+    }
+    result.bodySize += kept;
+    return kept;
+}
+
 bool isWebAddress(std::string_view address) {
     return startsWithAsciiNoCase(address, "http://") || startsWithAsciiNoCase(address, "https://");
 }

@@ -25,6 +25,12 @@ inline constexpr long kMaxRedirects = 10;
 std::size_t appendWithin(std::string& body, std::string_view piece, std::size_t cap,
                          std::size_t expected = 0);
 
+// Takes `piece` of the body for `result`: into its body, or to `options.bodyPieces` with `index`
+// and `contentType`, as much of it as keeps the body within `options.maxBytes`; returns how much
+// that was. Throws what appendWithin or bodyPieces throws, counting nothing of the piece.
+std::size_t takeBody(FetchResult& result, const FetchOptions& options, std::size_t index,
+                     std::string_view piece, std::string_view contentType, std::size_t announced);
+
 // Whether the address is one the fetch may open: http:// or https://, letter case ignored.
 bool isWebAddress(std::string_view address);
 
@@ -36,6 +42,7 @@ std::string hostOf(std::string_view address);
 // The reasons the transports give themselves, in one wording for libcurl and WinINet alike.
 inline constexpr const char* kNotWebAddress = "only http:// and https:// addresses can be fetched";
 inline constexpr const char* kProgressFailed = "the progress report failed";
+inline constexpr const char* kBodyReaderFailed = "the reader of the body failed";
 inline constexpr const char* kNoRoomForTransfer = "the HTTP client could not take another transfer";
 inline constexpr const char* kNoCookieFiles = "cookie files are not read on Windows";
 inline constexpr const char* kHeaderLineTooLong =

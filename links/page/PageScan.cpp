@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <utility>
 
@@ -126,45 +127,147 @@ PageScan scanPage(std::string_view page, std::string_view contentType,
     return {std::move(links), *charset, request};
 }
 
-std::optional<PageScan> scanPageFile(const std::string& name, const PageScanRequest& request) {
-    if (request.mode == ScanMode::Thorough || name == "-") return std::nullopt;
-    std::error_code error;
-    const auto status = std::filesystem::status(name, error);
-    if (error || !std::filesystem::is_regular_file(status)) return std::nullopt;
-    const auto size = std::filesystem::file_size(name, error);
-    if (error || size == 0) return std::nullopt;
-    std::ifstream file(name, std::ios::binary);
-    if (!file.is_open()) throw std::runtime_error("cannot read " + name);
-    char mark[2] = {};
-    file.read(mark, 2);
-    if (const std::string_view start(mark, 2); start == "\xFF\xFE" || start == "\xFE\xFF")
-        return std::nullopt;
-    file.clear();
-    file.seekg(0);
+namespace {
 
-    ImageLinkScanner scanner(request.pageAddress, static_cast<std::size_t>(size));
-    std::optional<PageCharset> charset;
-    readPagePieces(file, name, [&](std::string_view bytes, std::size_t start, bool last) {
-        // The first piece holds the byte-order mark and the prescan's bytes, or the whole page.
-        if (start == 0) charset = declaredPageCharset({}, bytes);
-        return scanner.scan(bytes, start, last) - start;
-    });
-    UniqueLinks links = scanner.finish();
-    if (!charset) charset = undeclaredStandIn(links, request.charsetShown);
-    if (!charset) {
+// The default scan over the pieces of a page, and the set as far as the pieces tell it.
+class PieceScan {
+public:
+    // `checkAlways`: an undeclared page is checked for UTF-8 even where the set is not shown
+    // and may not be needed, since its bytes cannot be read again.
+    PieceScan(const PageScanRequest& request, std::string contentType, std::size_t pageSize,
+              bool checkAlways)
+        : m_request(request),
+          m_contentType(std::move(contentType)),
+          m_scanner(request.pageAddress, pageSize),
+          m_checkAlways(checkAlways) {}
+
+    std::size_t use(std::string_view bytes, std::size_t start, bool last) {
+        if (!m_decided && (last || bytes.size() >= kDeclarationBytes)) {
+            // The first piece holds the byte-order mark and the prescan's bytes, or the page.
+            m_charset = declaredPageCharset(m_contentType, bytes);
+            m_decided = true;
+            m_checking = !m_charset && (m_request.charsetShown || m_checkAlways);
+            m_utf16 = m_charset && isUtf16(*m_charset->charset);
+        }
+        if (m_utf16) {
+            // Scanned in its UTF-8 text, which scanPage makes of the whole page.
+            m_utf16Page.append(bytes.substr(m_utf16Page.size() - start));
+            return bytes.size();
+        }
+        std::size_t done = m_scanner.scan(bytes, start, last);
+        if (!m_decided) return 0;
+        if (m_checking) {
+            const std::size_t from = m_checkedTo - start;
+            const std::size_t cut =
+                last ? bytes.size() : std::max(from, cutBefore(bytes, bytes.size()));
+            m_valid = m_valid && isValidUtf8(bytes.substr(from, cut - from), last);
+            m_checkedTo = start + cut;
+            done = std::min(done, m_checkedTo);
+        }
+        return done - start;
+    }
+
+    // The scan, once every piece is in. `validAgain` reads the page again to tell whether it
+    // is valid UTF-8, where the set must be found from every byte and the bytes were not
+    // checked as they passed.
+    PageScan finish(const std::function<bool()>& validAgain) {
+        if (m_utf16) return scanPage(m_utf16Page, m_contentType, m_request);
+        UniqueLinks links = m_scanner.finish();
+        std::optional<PageCharset> charset = m_charset;
+        if (!charset) charset = undeclaredStandIn(links, m_request.charsetShown);
+        if (!charset) {
+            const bool valid = m_checking ? m_valid : validAgain();
+            charset = undeclaredPageCharset(valid, m_request.localeName);
+        }
+        return {std::move(links), *charset, m_request};
+    }
+
+private:
+    // As many as the byte-order mark and the prescan look at.
+    static constexpr std::size_t kDeclarationBytes = 1024;
+
+    const PageScanRequest& m_request;
+    std::string m_contentType;
+    ImageLinkScanner m_scanner;
+    bool m_checkAlways;
+    bool m_decided = false;
+    bool m_checking = false;
+    bool m_valid = true;
+    std::size_t m_checkedTo = 0;
+    std::optional<PageCharset> m_charset;
+    bool m_utf16 = false;
+    std::string m_utf16Page;  // a page in UTF-16, held whole
+};
+
+}  // namespace
+
+class PageStreamScan::Pieces {
+public:
+    Pieces(const PageScanRequest& request, std::string contentType, std::size_t pageSize)
+        : m_request(request),
+          m_scan(m_request, std::move(contentType), pageSize, true),
+          m_pieces([this](std::string_view bytes, std::size_t start, bool last) {
+              return m_scan.use(bytes, start, last);
+          }) {}
+
+    PageScanRequest m_request;
+    PieceScan m_scan;
+    PagePieces m_pieces;
+};
+
+PageStreamScan::PageStreamScan(const PageScanRequest& request, std::string contentType,
+                               std::size_t pageSize)
+    : m_pieces(std::make_unique<Pieces>(request, std::move(contentType), pageSize)) {}
+
+PageStreamScan::~PageStreamScan() = default;
+
+void PageStreamScan::add(std::string_view bytes) { m_pieces->m_pieces.add(bytes); }
+
+std::size_t PageStreamScan::size() const { return m_pieces->m_pieces.size(); }
+
+PageScan PageStreamScan::finish() {
+    m_pieces->m_pieces.end();
+    // The bytes were checked as they passed.
+    return m_pieces->m_scan.finish({});
+}
+
+std::optional<SavedPageScan> scanPageFile(const std::string& name, std::istream& in,
+                                          const PageScanRequest& request, std::size_t cap) {
+    if (request.mode == ScanMode::Thorough) return std::nullopt;
+    std::ifstream opened;
+    std::size_t size = 0;
+    if (name != "-") {
+        std::error_code error;
+        const auto status = std::filesystem::status(name, error);
+        if (!error && !std::filesystem::is_directory(status)) opened.open(name, std::ios::binary);
+        if (!opened.is_open()) throw std::runtime_error("cannot read " + name);
+        if (std::filesystem::is_regular_file(status)) {
+            size = static_cast<std::size_t>(std::filesystem::file_size(name, error));
+            if (error) size = 0;
+        }
+    }
+    std::istream& file = name == "-" ? in : opened;
+    // A regular file can be read again, where the set needs it; others are checked as they pass.
+    const bool regular = size > 0;
+    PieceScan scan(request, {}, std::min(size, cap), !regular);
+    const bool whole =
+        readPagePieces(file, name, cap, [&](std::string_view bytes, std::size_t start, bool last) {
+            return scan.use(bytes, start, last);
+        });
+    PageScan scanned = scan.finish([&] {
         // A second reading checks every byte.
         file.clear();
         file.seekg(0);
         bool valid = true;
-        readPagePieces(file, name, [&](std::string_view bytes, std::size_t, bool last) {
+        readPagePieces(file, name, cap, [&](std::string_view bytes, std::size_t, bool last) {
             if (!valid) return bytes.size();
             const std::size_t cut = last ? bytes.size() : cutBefore(bytes, bytes.size());
             valid = isValidUtf8(bytes.substr(0, cut), last);
             return cut;
         });
-        charset = undeclaredPageCharset(valid, request.localeName);
-    }
-    return PageScan(std::move(links), *charset, request);
+        return valid;
+    });
+    return SavedPageScan{std::move(scanned), whole};
 }
 
 }  // namespace vantrel

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -84,12 +85,45 @@ private:
 PageScan scanPage(std::string_view page, std::string_view contentType,
                   const PageScanRequest& request);
 
-// The same scan over the saved page in file `name`, read a few MiB at a time: a huge page is
-// never held whole, and the memory the kernel must clear for it stays a few MiB instead of the
-// page's size. Nullopt where the page is to be read whole and given to scanPage: for the thorough
-// scan, for standard input ("-"), pipes, devices, files that report no size and files that start
-// with a UTF-16 byte order mark. Throws
+// The default scan of a page handed over in pieces as it is read or arrives, never held whole:
+// add() its bytes in order, then finish(). The list and the set are those scanPage gives for the
+// whole page: the set is decided from the first KiB (byte order mark, `contentType`, <meta>) as
+// scanPage decides it, and an undeclared page is checked for UTF-8 as it passes, since its bytes
+// cannot be read again. A page in UTF-16 is held whole and given to scanPage, which scans its
+// UTF-8 text. `pageSize`, as far as known, sizes the list up front.
+class PageStreamScan {
+public:
+    PageStreamScan(const PageScanRequest& request, std::string contentType,
+                   std::size_t pageSize = 0);
+    ~PageStreamScan();
+    PageStreamScan(const PageStreamScan&) = delete;
+    PageStreamScan& operator=(const PageStreamScan&) = delete;
+
+    void add(std::string_view bytes);
+    // Bytes added so far.
+    std::size_t size() const;
+    PageScan finish();
+
+private:
+    class Pieces;
+    std::unique_ptr<Pieces> m_pieces;
+};
+
+// A saved page scanned by scanPageFile; `whole` is false when it passed the cap and only the
+// part before it was scanned.
+struct SavedPageScan {
+    PageScan scan;
+    bool whole;
+};
+
+// The same scan over the saved page in file `name` ("-" for `in`), at most its first `cap` bytes,
+// read a few MiB at a time: a huge page is never held whole, and the memory the kernel must clear
+// for it stays a few MiB instead of the page's size. A regular file is read a second time where
+// an undeclared set must be found from every byte; pipes and devices are checked as they pass.
+// A page with a UTF-16 byte order mark is held whole, as PageStreamScan holds it.
+// Nullopt for the thorough scan, which needs the page whole (scanPage). Throws
 // std::runtime_error naming the file when it cannot be read.
-std::optional<PageScan> scanPageFile(const std::string& name, const PageScanRequest& request);
+std::optional<SavedPageScan> scanPageFile(const std::string& name, std::istream& in,
+                                          const PageScanRequest& request, std::size_t cap);
 
 }  // namespace vantrel

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "links/base/FoldTable.h"
+#include "links/base/UserInfo.h"
 #include "links/scan/PageBase.h"
 #include "links/search/SearchKernel.h"
-#include "links/base/UserInfo.h"
 #include "links/search/ValueBytes.h"
 
 namespace vantrel {
@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::size_t kShortestValue = 9;
 constexpr std::size_t kPageBytesPerPicture = 512;
+constexpr std::size_t kUnknownPageSize = std::size_t{64} << 20;
 
 bool isOpeningByte(char c) {
     switch (c) {
@@ -119,7 +120,13 @@ ImageLinkScanner::ImageLinkScanner(const std::string& pageAddress, std::size_t p
       m_kernel(kernel) {
     // Sized from the page: a picture tag per few hundred bytes of markup is as dense as pages
     // come in practice, and the rest is address space.
-    m_links.reserve(pageSize / kPageBytesPerPicture, pageSize / 4);
+    if (pageSize != 0) {
+        m_links.reserve(pageSize / kPageBytesPerPicture, pageSize / 4);
+    } else {
+        // A page of unknown size (a pipe, the network) gets the room of a big one, which costs
+        // address space only, so that the list grows without copying up to there.
+        m_links.reserveRoom(kUnknownPageSize / kPageBytesPerPicture, kUnknownPageSize / 4);
+    }
 }
 
 std::size_t ImageLinkScanner::scan(std::string_view bytes, std::size_t offset, bool last) {

@@ -41,7 +41,7 @@ UniqueLinks scanImageLinks(const std::string& pageAddress, std::string_view page
 // The list, from finish(), is the one scanImageLinks gives for the whole page.
 class ImageLinkScanner {
 public:
-    // `pageSize`, as far as known, sizes the list up front.
+    // `pageSize`, as far as known (0 for not at all), sizes the list up front.
     ImageLinkScanner(const std::string& pageAddress, std::size_t pageSize,
                      const SearchKernel& kernel = chosenSearchKernel());
     // `bytes` are the page's from index `offset`, which is at most the index last returned.

@@ -264,14 +264,18 @@ std::vector<std::string> UniqueLinks::toStrings() const {
     return links;
 }
 
-void UniqueLinks::reserve(std::size_t count, std::size_t bytes) {
+void UniqueLinks::reserveRoom(std::size_t count, std::size_t bytes) {
     m_bytes.reserve(bytes + count * kEntryHeader);
     // The lists get twice the room: a guess is easily passed, and then growing would copy them
-    // into fresh memory, while room never touched costs address space only. The table is
-    // cleared up front, so it is sized to the guess, and to a batch beyond it: a batch makes
-    // room for all its addresses before it adds them.
+    // into fresh memory, while room never touched costs address space only.
     m_entries.reserve(2 * count);
     m_positions.reserve(2 * count);
+}
+
+void UniqueLinks::reserve(std::size_t count, std::size_t bytes) {
+    reserveRoom(count, bytes);
+    // The table is cleared up front, so it is sized to the guess, and to a batch beyond it: a
+    // batch makes room for all its addresses before it adds them.
     std::size_t slots = 64;
     while (4 * (count + kPending) > 3 * slots) slots *= 2;
     if (slots > m_slots.size() && m_entries.empty()) m_slots.assign(slots, 0);

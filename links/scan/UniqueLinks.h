@@ -54,6 +54,9 @@ public:
     // Room for about `count` entries of `bytes` in all, so that the list grows without copying
     // or rehashing up to there. Untouched room costs address space only.
     void reserve(std::size_t count, std::size_t bytes);
+    // The same for the buffer and the lists alone, the table left to grow: for a guess that may
+    // be far off, since the table is cleared up front and the rest costs address space only.
+    void reserveRoom(std::size_t count, std::size_t bytes);
 
     std::size_t size() const { return m_entries.size(); }
     // Entry `index`, in order of first appearance; valid until the next add.

@@ -270,3 +270,89 @@ TEST(LinksCommand, WritesEveryFormatAndTemplate) {
 }
 
 }  // namespace
+
+namespace {
+
+// The saved input of a test, removed with the object.
+class InputOnDisk {
+public:
+    explicit InputOnDisk(const std::string& bytes)
+        : m_path(std::filesystem::temp_directory_path() / "vantrel-capped-input.txt") {
+        std::ofstream(m_path, std::ios::binary) << bytes;
+    }
+    ~InputOnDisk() { std::filesystem::remove(m_path); }
+    InputOnDisk(const InputOnDisk&) = delete;
+    InputOnDisk& operator=(const InputOnDisk&) = delete;
+    std::string name() const { return m_path.string(); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// --max-filesize bounds every input as it bounds a fetched page: a file or standard input past
+// it is read up to it, what that part names is listed, and the run says so and fails; an input
+// of just the cap is whole.
+TEST(LinksCommand, MaxFileSizeBoundsEveryInput) {
+    using vantrel::test::Connection;
+    using vantrel::test::LoopbackHttpServer;
+    LoopbackHttpServer server(
+        [](const std::string&, Connection& c) {
+            c.send(LoopbackHttpServer::response("200 OK", R"(<img src="/pic/one.gif">)"));
+        },
+        LoopbackHttpServer::Serving::Concurrently);
+    const std::string line = server.url("/page") + "\n";
+    const std::string page = R"(<img src="pics/a.jpg">  <img src="pics/b.jpg">)";
+    const std::string list = "http://h/1.jpg\nhttp://h/2.jpg\n";
+    struct Case {
+        std::vector<std::string> options;  // the input's name follows
+        std::string input, cut, wantCut;  // the whole input, its first part and that part's listing
+    };
+    const std::string cutPage = "http://h.example/d/pics/a.jpg\n";
+    const Case cases[] = {
+        {{"--page"}, page, page.substr(0, 25), cutPage},
+        {{"--thorough", "--page"}, page, page.substr(0, 25), cutPage},
+        {{"--list"}, list, list.substr(0, 20), "http://h/1.jpg\nhttp:\n"},
+        {{"-i"}, line + line, line, server.url("/pic/one.gif") + "\n"},
+    };
+    for (const Case& c : cases) {
+        for (const bool fromFile : {true, false}) {
+            for (const bool past : {true, false}) {
+                const std::string& whole = past ? c.input : c.cut;
+                const InputOnDisk file(whole);
+                std::vector<std::string> args = {"--max-filesize", std::to_string(c.cut.size())};
+                args.insert(args.end(), c.options.begin(), c.options.end());
+                args.push_back(fromFile ? file.name() : "-");
+                if (c.options.back() == "--page") args.push_back("http://h.example/d/p.html");
+                const CommandRun result = run(args, fromFile ? std::string() : whole);
+                const std::string what = c.options.back() + (fromFile ? " file" : " -") +
+                                         (past ? " past the cap" : " at the cap");
+                EXPECT_EQ(result.status, past ? 1 : 0) << what << ": " << result.err;
+                EXPECT_EQ(result.err.find("size limit of " + std::to_string(c.cut.size())) !=
+                              std::string::npos,
+                          past)
+                    << what << ": " << result.err;
+                EXPECT_EQ(result.out, c.wantCut) << what;
+            }
+        }
+    }
+}
+
+// An endless device is read up to the cap, not to the end of memory.
+TEST(LinksCommand, MaxFileSizeEndsEndlessDevices) {
+    if (!std::filesystem::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero";
+    const std::vector<std::vector<std::string>> inputs = {
+        {"--page", "/dev/zero", "http://h.example/"},
+        {"--thorough", "--page", "/dev/zero", "http://h.example/"},
+        {"--list", "/dev/zero"},
+        {"-i", "/dev/zero"},
+    };
+    for (std::vector<std::string> args : inputs) {
+        args.insert(args.begin(), {"--max-filesize", "100000"});
+        const CommandRun result = run(args);
+        EXPECT_EQ(result.status, 1) << args[2];
+        EXPECT_NE(result.err.find("/dev/zero: reading ended early"), std::string::npos)
+            << args[2] << ": " << result.err.substr(0, 200);
+    }
+}
+
+}  // namespace

@@ -183,7 +183,9 @@ TEST_F(LinksProgram, ScansPagesBeyondTwoGiB) {
     std::istringstream in;
     std::ostringstream out, err;
     EXPECT_EQ(
-        vantrel::runLinksCommand({"--page", path.string(), "http://h.example/d/"}, in, out, err), 0)
+        vantrel::runLinksCommand(
+            {"--max-filesize", "0", "--page", path.string(), "http://h.example/d/"}, in, out, err),
+        0)
         << err.str();
     EXPECT_EQ(out.str(),
               "http://h.example/d/pics/first.jpg\nhttp://h.example/d/pics/beyond.jpg\n"

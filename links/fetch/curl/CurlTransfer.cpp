@@ -58,14 +58,22 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto& transfer = *static_cast<Transfer*>(user);
     const std::size_t length = size * count;
-    std::string& body = transfer.result.body;
     transfer.result.opened = true;
+    // The headers are in by the body's first byte, the Content-Type among them.
+    const char* contentType = nullptr;
+    if (transfer.options.bodyPieces &&
+        curl_easy_getinfo(transfer.handle, CURLINFO_CONTENT_TYPE, &contentType) != CURLE_OK)
+        contentType = nullptr;
     std::size_t kept = 0;
     try {
-        kept = fetch::appendWithin(body, {data, length}, transfer.options.maxBytes,
-                                   transfer.announced);
+        kept = fetch::takeBody(transfer.result, transfer.options, transfer.index, {data, length},
+                               contentType != nullptr ? contentType : "", transfer.announced);
     } catch (const std::bad_alloc&) {
         transfer.stoppedBy = FetchProblem::OutOfMemory;
+        return 0;
+    } catch (...) {
+        transfer.stoppedBy = FetchProblem::Broken;
+        transfer.result.error = fetch::kBodyReaderFailed;
         return 0;
     }
     if (kept < length) {
@@ -177,6 +185,7 @@ void initialiseOnce() {
 
 std::string configure(CURL* handle, std::string_view address, bool multiplex, Transfer& transfer) {
     const FetchOptions& options = transfer.options;
+    transfer.handle = handle;
     CurlOptions curlOptions(handle);
     curlOptions.set(CURLOPT_ERRORBUFFER, transfer.errorText);
     const std::string url(address);

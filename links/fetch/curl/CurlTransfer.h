@@ -14,8 +14,10 @@ namespace vantrel::curl {
 
 // The state the callbacks of one transfer share; it must outlive the transfer's easy handle.
 struct Transfer {
-    explicit Transfer(const FetchOptions& options) : options(options) {}
+    Transfer(const FetchOptions& options, std::size_t index) : options(options), index(index) {}
     const FetchOptions& options;
+    std::size_t index;       // of the address, for FetchOptions::bodyPieces
+    CURL* handle = nullptr;  // set by configure()
     FetchResult result;
     long status = 0;
     bool sawLocation = false;

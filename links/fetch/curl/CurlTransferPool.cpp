@@ -26,7 +26,10 @@ using RunningList = std::list<Running>;
 // One transfer under way; leaves the multi handle when it goes, on every path.
 struct Running {
     Running(CURLM* multi, std::size_t index, const FetchOptions& options)
-        : multi(multi), index(index), transfer(options), deadline(fetch::deadlineOf(options)) {}
+        : multi(multi),
+          index(index),
+          transfer(options, index),
+          deadline(fetch::deadlineOf(options)) {}
     ~Running() {
         if (easy == nullptr) return;
         curl_multi_remove_handle(multi, easy);

@@ -181,9 +181,18 @@ FetchResult fetchPage(const std::string& address, const FetchOptions& options) {
                 return failAfterCall(result, options, timedOut);
             }
             if (got == 0) break;
-            const std::size_t kept =
-                fetch::appendWithin(result.body, {buffer.get(), got}, options.maxBytes);
-            if (options.progress) options.progress(result.body.size(), announced);
+            // The service gives no Content-Type here, as FetchResult::contentType says.
+            std::size_t kept = 0;
+            try {
+                kept = fetch::takeBody(result, options, 0, {buffer.get(), got}, {}, 0);
+            } catch (const std::bad_alloc&) {
+                throw;
+            } catch (...) {
+                result.problem = FetchProblem::Broken;
+                result.error = fetch::kBodyReaderFailed;
+                return result;
+            }
+            if (options.progress) options.progress(result.bodySize, announced);
             if (kept < got) return fail(result, FetchProblem::TooLarge, options);
         }
     } catch (const std::bad_alloc&) {
@@ -194,9 +203,9 @@ FetchResult fetchPage(const std::string& address, const FetchOptions& options) {
         return result;
     }
     // The service ends a body that broke off early like a whole one; the announced length tells.
-    if (announced != 0 && announced != result.body.size()) {
+    if (announced != 0 && announced != result.bodySize) {
         result.problem = FetchProblem::Broken;
-        result.error = fetch::closedEarly(result.body.size(), announced);
+        result.error = fetch::closedEarly(result.bodySize, announced);
         return result;
     }
     result.complete = true;

@@ -47,7 +47,15 @@ void fetchPages(const std::vector<std::string>& addresses, const FetchOptions& o
             threads.emplace_back([&, index] {
                 FetchResult result;
                 try {
-                    result = fetchPage(addresses[index], options);
+                    // Each page's body pieces go out under its own index.
+                    FetchOptions own = options;
+                    if (options.bodyPieces) {
+                        own.bodyPieces = [&options, index](std::size_t, std::string_view piece,
+                                                           std::string_view contentType) {
+                            options.bodyPieces(index, piece, contentType);
+                        };
+                    }
+                    result = fetchPage(addresses[index], own);
                 } catch (const std::bad_alloc&) {
                     result.problem = FetchProblem::OutOfMemory;
                     result.error = fetch::ownReason(FetchProblem::OutOfMemory, options);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -47,14 +48,57 @@ TEST(FetchLimits, CapStopsEndlessBodiesAndBombsKeepingTheFirstPart) {
          '\0'},
     };
     for (const auto& c : cases) {
-        const FetchResult result = fetchFrom(c.respond, options);
-        EXPECT_TRUE(result.opened) << c.name;
-        EXPECT_FALSE(result.complete) << c.name;
-        EXPECT_EQ(result.problem, FetchProblem::TooLarge) << c.name;
-        EXPECT_NE(result.error.find("size limit"), std::string::npos) << result.error;
-        ASSERT_EQ(result.body.size(), kCap) << c.name;
-        EXPECT_EQ(result.body.find_first_not_of(c.fill), std::string::npos) << c.name;
+        // Kept in the result, and handed over piece by piece.
+        std::string handed;
+        FetchOptions streamed = options;
+        streamed.bodyPieces = [&](std::size_t, std::string_view piece, std::string_view) {
+            handed += piece;
+        };
+        for (const FetchOptions* asked : {&options, &streamed}) {
+            const FetchResult result = fetchFrom(c.respond, *asked);
+            const std::string& body = asked == &options ? result.body : handed;
+            EXPECT_TRUE(result.opened) << c.name;
+            EXPECT_FALSE(result.complete) << c.name;
+            EXPECT_EQ(result.problem, FetchProblem::TooLarge) << c.name;
+            EXPECT_NE(result.error.find("size limit"), std::string::npos) << result.error;
+            EXPECT_EQ(result.bodySize, kCap) << c.name;
+            ASSERT_EQ(body.size(), kCap) << c.name;
+            EXPECT_EQ(body.find_first_not_of(c.fill), std::string::npos) << c.name;
+        }
     }
+}
+
+// A body handed over as it arrives comes whole and in order, with the response's Content-Type,
+// and the result keeps none of it; a reader that throws ends the fetch with its reason.
+TEST(FetchLimits, BodyHandedOverPieceByPiece) {
+    std::string body;
+    for (int i = 0; body.size() < 300000; ++i) body += std::to_string(i) + ",";
+    const Respond respond = [&](Connection& c) {
+        c.send(LoopbackHttpServer::response("200 OK", body,
+                                            "Content-Type: text/html; charset=gbk\r\n"));
+    };
+    std::string handed, contentType;
+    FetchOptions options;
+    options.bodyPieces = [&](std::size_t index, std::string_view piece, std::string_view type) {
+        EXPECT_EQ(index, 0U);
+        handed += piece;
+        contentType = type;
+    };
+    const FetchResult result = fetchFrom(respond, options);
+    EXPECT_TRUE(result.complete) << result.error;
+    EXPECT_EQ(handed, body);
+    EXPECT_EQ(result.bodySize, body.size());
+    EXPECT_TRUE(result.body.empty());
+    EXPECT_EQ(contentType, "text/html; charset=gbk");
+    EXPECT_EQ(result.contentType, contentType);
+
+    options.bodyPieces = [](std::size_t, std::string_view, std::string_view) {
+        throw std::runtime_error("no room");
+    };
+    const FetchResult failed = fetchFrom(respond, options);
+    EXPECT_FALSE(failed.complete);
+    EXPECT_EQ(failed.problem, FetchProblem::Broken);
+    EXPECT_EQ(failed.error, "the reader of the body failed");
 }
 
 TEST(FetchLimits, BodyOfExactlyTheCapIsWhole) {

@@ -5,8 +5,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -54,12 +58,15 @@ std::vector<std::string> positionsOf(const PageScan& scan) {
     return positions;
 }
 
-// The page written to a file of its own, removed with the object.
+// The page written to a file of its own, named after the test (ctest runs tests side by side),
+// removed with the object.
 class SavedPage {
 public:
     explicit SavedPage(std::string_view bytes)
         : m_path(std::filesystem::temp_directory_path() /
-                 ("vantrel-pagescan-" + std::to_string(++s_count) + ".html")) {
+                 ("vantrel-pagescan-" +
+                  std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                  std::to_string(++s_count) + ".html")) {
         std::ofstream(m_path, std::ios::binary)
             .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
@@ -290,28 +297,57 @@ TEST(PageScan, LinksAreTheScannedBytesInTheirCharset) {
     EXPECT_EQ(thorough.linksCharset().name, "UTF-8");
 }
 
-// A saved page read piece by piece gives what the whole page gives, and no Content-Type.
-TEST(PageScan, SavedPageInPiecesAsWhole) {
+constexpr std::size_t kNoCap = std::numeric_limits<std::size_t>::max();
+
+// Every way the default scan reads a page in pieces, each named: a saved file, standard input
+// and the same bytes added as they arrive, in parts of several sizes.
+std::vector<std::pair<std::string, PageScan>> inPieces(const std::string& page,
+                                                       const std::string& contentType,
+                                                       const PageScanRequest& asked) {
+    std::vector<std::pair<std::string, PageScan>> scans;
+    if (contentType.empty()) {
+        const SavedPage file(page);
+        std::istringstream none;
+        scans.emplace_back(
+            "saved file", std::move(vantrel::scanPageFile(file.name(), none, asked, kNoCap)->scan));
+        std::istringstream in(page);
+        scans.emplace_back("standard input",
+                           std::move(vantrel::scanPageFile("-", in, asked, kNoCap)->scan));
+    }
+    for (const std::size_t part :
+         {std::size_t{1}, std::size_t{7}, std::size_t{4096}, std::size_t{32768}, page.size() + 1}) {
+        if (part < 4096 && page.size() > 100000) continue;
+        vantrel::PageStreamScan stream(asked, contentType);
+        for (std::size_t at = 0; at < page.size(); at += part)
+            stream.add(std::string_view(page).substr(at, part));
+        scans.emplace_back("added " + std::to_string(part) + " at a time", stream.finish());
+    }
+    return scans;
+}
+
+void expectAsWhole(const std::string& page, const std::string& contentType,
+                   const PageScanRequest& asked, const std::string& what) {
+    const PageScan whole = vantrel::scanPage(page, contentType, asked);
+    for (const auto& [how, pieces] : inPieces(page, contentType, asked)) {
+        EXPECT_EQ(pieces.strings(), whole.strings()) << what << ", " << how;
+        EXPECT_EQ(positionsOf(pieces), positionsOf(whole)) << what << ", " << how;
+        EXPECT_EQ(pieces.charset().charset, whole.charset().charset) << what << ", " << how;
+        EXPECT_EQ(pieces.charset().source, whole.charset().source) << what << ", " << how;
+    }
+}
+
+// A page read piece by piece gives what the whole page gives.
+TEST(PageScan, PageInPiecesAsWhole) {
     for (const Case& c : cases()) {
-        if (!c.contentType.empty() || c.request.mode == ScanMode::Thorough) continue;
-        const SavedPage file(c.page);
-        const auto pieces = vantrel::scanPageFile(file.name(), c.request);
-        if (c.charset.starts_with("UTF-16")) {
-            EXPECT_FALSE(pieces) << c.what << ": read whole, to be transcoded";
-            continue;
-        }
-        ASSERT_TRUE(pieces) << c.what;
-        const PageScan whole = vantrel::scanPage(c.page, {}, c.request);
-        EXPECT_EQ(pieces->strings(), whole.strings()) << c.what;
-        EXPECT_EQ(positionsOf(*pieces), positionsOf(whole)) << c.what;
-        EXPECT_EQ(pieces->charset().charset, whole.charset().charset) << c.what;
-        EXPECT_EQ(pieces->charset().source, whole.charset().source) << c.what;
+        if (c.request.mode == ScanMode::Thorough) continue;
+        expectAsWhole(c.page, c.contentType, c.request, c.what);
     }
 }
 
 // Pages of several pieces: tags and UTF-8 characters across the cuts, and a byte that is no
-// UTF-8 only far past the first piece, which the set of an undeclared page depends on.
-TEST(PageScan, LargeSavedPageInPiecesAsWhole) {
+// UTF-8 only far past the first piece, which the set of an undeclared page depends on, whether
+// the set is shown or not.
+TEST(PageScan, LargePageInPiecesAsWhole) {
     std::string utf8Page;
     for (int i = 0; utf8Page.size() < (std::size_t{13} << 20); ++i)
         utf8Page +=
@@ -319,21 +355,16 @@ TEST(PageScan, LargeSavedPageInPiecesAsWhole) {
     const std::string pages[] = {utf8Page, utf8Page + "\xCD" + img("pics/\xCD\xBC.png"),
                                  "<meta charset=gbk>" + utf8Page};
     for (const std::string& page : pages) {
-        const SavedPage file(page);
-        const PageScanRequest asked = request(ScanMode::Default, "zh_CN.UTF-8");
-        const auto pieces = vantrel::scanPageFile(file.name(), asked);
-        ASSERT_TRUE(pieces);
-        const PageScan whole = vantrel::scanPage(page, {}, asked);
-        EXPECT_GE(whole.size(), 5000U);
-        EXPECT_EQ(pieces->strings(), whole.strings());
-        EXPECT_EQ(positionsOf(*pieces), positionsOf(whole));
-        EXPECT_EQ(pieces->charset().charset->name, whole.charset().charset->name);
-        EXPECT_EQ(pieces->charset().source, whole.charset().source);
+        for (const bool shown : {true, false}) {
+            const PageScanRequest asked = request(ScanMode::Default, "zh_CN.UTF-8", false, shown);
+            EXPECT_GE(vantrel::scanPage(page, {}, asked).size(), 5000U);
+            expectAsWhole(page, {}, asked, page.substr(0, 20) + (shown ? ", shown" : ""));
+        }
     }
 }
 
 // A UTF-16 page is transcoded a piece at a time; a character in two 16-bit units comes out whole
-// where a piece ends between them.
+// where a piece ends between them. Read or handed over in pieces, it gives the same.
 TEST(PageScan, LargeUtf16PageAsItsUtf8Text) {
     const std::string face = "\xF0\x9F\x98\x80";  // in two units
     // Spaces up to the unit before the first MiB's end, there the first unit of the face.
@@ -350,18 +381,39 @@ TEST(PageScan, LargeUtf16PageAsItsUtf8Text) {
         ASSERT_GT(scan.size(), 1000U);
         EXPECT_EQ(scan.strings(), utf8.strings()) << littleEndian;
         EXPECT_EQ(positionsOf(scan), positionsOf(utf8)) << littleEndian;
+        expectAsWhole(page, {}, request(), littleEndian ? "UTF-16LE" : "UTF-16BE");
     }
 }
 
-// Pages the thorough scan needs whole, and files of no known size, are left to scanPage.
-TEST(PageScan, SavedPagesToBeReadWhole) {
+// A page past the cap is scanned up to it, and said to be cut; one that ends at the cap is whole.
+TEST(PageScan, SavedPageCutAtTheCap) {
+    const std::string page = img("pics/a.jpg") + img("pics/b.jpg");
+    const std::size_t first = img("pics/a.jpg").size();
+    for (const bool fromFile : {true, false}) {
+        for (const std::size_t cap : {first, page.size() - 1, page.size()}) {
+            const SavedPage file(page);
+            std::istringstream in(page);
+            const auto scan =
+                vantrel::scanPageFile(fromFile ? file.name() : "-", in, request(), cap);
+            ASSERT_TRUE(scan);
+            EXPECT_EQ(scan->whole, cap == page.size()) << cap;
+            EXPECT_EQ(scan->scan.strings(),
+                      vantrel::scanPage(page.substr(0, cap), {}, request()).strings())
+                << cap;
+        }
+    }
+}
+
+// The thorough scan needs the page whole; what cannot be opened is an error.
+TEST(PageScan, SavedPagesNotReadInPieces) {
     const SavedPage page(img("pics/a.jpg"));
-    const SavedPage empty("");
-    EXPECT_FALSE(vantrel::scanPageFile(page.name(), request(ScanMode::Thorough)));
-    EXPECT_FALSE(vantrel::scanPageFile("-", request()));
-    EXPECT_FALSE(vantrel::scanPageFile(empty.name(), request()));
-    EXPECT_FALSE(vantrel::scanPageFile(std::filesystem::temp_directory_path().string(), request()));
-    EXPECT_FALSE(vantrel::scanPageFile(page.name() + ".missing", request()));
+    std::istringstream in;
+    EXPECT_FALSE(vantrel::scanPageFile(page.name(), in, request(ScanMode::Thorough), kNoCap));
+    EXPECT_THROW(vantrel::scanPageFile(std::filesystem::temp_directory_path().string(), in,
+                                       request(), kNoCap),
+                 std::runtime_error);
+    EXPECT_THROW(vantrel::scanPageFile(page.name() + ".missing", in, request(), kNoCap),
+                 std::runtime_error);
 }
 
 }  // namespace
