@@ -165,9 +165,12 @@ TEST(LinksRequest, ConnectTimeoutGivesUp) {
     const auto result = run({"--connect-timeout", "1", "-m", "20", page});
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("cannot fetch " + page), std::string::npos) << result.err;
-    // libcurl names how long it tried: a second and a little, not the default 30 s.
+    // libcurl names how long it tried: a second and a little, not the default 30 s. Which of its
+    // texts it gives depends on where in the connect the time ran out.
     EXPECT_NE(result.err.find(" after 1"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find(" ms: Timeout was reached"), std::string::npos) << result.err;
+    EXPECT_TRUE(result.err.find(" ms: Timeout was reached") != std::string::npos ||
+                result.err.find("Connection timeout after 1") != std::string::npos)
+        << result.err;
     for (const int filler : fillers) ::close(filler);
     ::close(listener);
 }
