@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "links/base/AddressFileName.h"
+
 namespace vantrel {
 
 CodeTemplate::CodeTemplate(std::string_view text) {
@@ -83,18 +85,6 @@ std::string CodeTemplate::format(std::string_view address, std::string_view titl
         }
     }
     return line;
-}
-
-std::string_view fileNameOf(std::string_view address) {
-    address = address.substr(0, address.find_first_of("?#"));
-    // The host of an address without a path names no file.
-    if (const std::size_t scheme = address.find("://"); scheme != std::string_view::npos) {
-        const std::size_t path = address.find('/', scheme + 3);
-        if (path == std::string_view::npos) return {};
-        address.remove_prefix(path);
-    }
-    const std::size_t slash = address.rfind('/');
-    return slash == std::string_view::npos ? address : address.substr(slash + 1);
 }
 
 }  // namespace vantrel

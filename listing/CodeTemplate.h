@@ -31,7 +31,5 @@ private:
     std::vector<Piece> m_pieces;
 };
 
-// The last path segment of an address: after the last /, without a query or a fragment.
-std::string_view fileNameOf(std::string_view address);
 
 }  // namespace vantrel

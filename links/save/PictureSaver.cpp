@@ -1,5 +1,6 @@
 #include "links/save/PictureSaver.h"
 
+#include "links/base/AddressFileName.h"
 #include "links/picture/PictureProblem.h"
 #include "links/save/SafeFileName.h"
 
@@ -19,7 +20,7 @@ void PictureSaver::save(const std::vector<SaveItem>& items, const PictureFetchOp
         outcome.problem = pictureProblem(picture);
         if (outcome.problem.empty()) {
             const std::string name = safeFileName(
-                item.wantedName.empty() ? lastPathSegment(item.address) : item.wantedName,
+                item.wantedName.empty() ? fileNameOf(item.address) : item.wantedName,
                 picture.header.type);
             const SaveFolder::Placed placed =
                 m_folder.place([&](unsigned number) { return numberedFileName(name, number); },

@@ -77,17 +77,6 @@ void trimEnd(std::string& name) {
 
 }  // namespace
 
-std::string_view lastPathSegment(std::string_view address) {
-    address = address.substr(0, address.find_first_of("?#"));
-    if (const std::size_t scheme = address.find("://"); scheme != std::string_view::npos) {
-        const std::size_t path = address.find('/', scheme + 3);
-        if (path == std::string_view::npos) return {};
-        address.remove_prefix(path);
-    }
-    const std::size_t slash = address.rfind('/');
-    return slash == std::string_view::npos ? address : address.substr(slash + 1);
-}
-
 std::string percentDecoded(std::string_view text) {
     const auto hex = [](char c) { return isAsciiDigit(c) ? c - '0' : lowerAscii(c) - 'a' + 10; };
     std::string decoded;

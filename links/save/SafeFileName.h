@@ -12,10 +12,6 @@ namespace vantrel {
 // 255 bytes of Linux file systems and the 255 UTF-16 units of Windows ones.
 inline constexpr std::size_t kFileNameMaxBytes = 200;
 
-// The last path segment of an address, as it is written: after the last /, without a query or a
-// fragment; empty for an address without a path.
-std::string_view lastPathSegment(std::string_view address);
-
 // `text` with each %XX decoded; a % not followed by two hex digits stays as it is.
 std::string percentDecoded(std::string_view text);
 

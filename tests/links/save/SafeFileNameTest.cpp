@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "links/base/AddressFileName.h"
+
 namespace vantrel {
 namespace {
 
@@ -81,7 +83,7 @@ TEST(SafeFileName, NumbersAndSegments) {
         {"https://a.org/%E4%B8%AD.jpg", "%E4%B8%AD.jpg"},
         {"x.jpg", "x.jpg"},
     };
-    for (const Case& c : cases) EXPECT_EQ(lastPathSegment(c.address), c.want) << c.address;
+    for (const Case& c : cases) EXPECT_EQ(fileNameOf(c.address), c.want) << c.address;
 }
 
 }  // namespace
