@@ -1,0 +1,42 @@
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+
+#include "win32/WindowLayout.h"
+
+namespace vantrel::win32 {
+
+// The window's controls, made from the layout's rows with their places, texts (in the window's
+// language), fonts and settings. Every container (tab page, group box) passes its children's
+// commands and notifications on to the top window, so the window alone handles them.
+class WindowControls {
+public:
+    // Command identifiers are the ControlId plus this, clear of IDOK and IDCANCEL.
+    static constexpr int kFirstCommandId = 100;
+
+    WindowControls(HWND window, HFONT font);
+
+    HWND operator[](ControlId id) const { return m_handles[static_cast<int>(id)]; }
+    // The row of the control that has `handle`, or null for none of the layout's.
+    const ControlRow* rowOf(HWND handle) const;
+    // The tab pages' handles, in tab order.
+    const std::array<HWND, 2>& pages() const { return m_pages; }
+    // The notes at the right of the option fields, made from their labels' texts.
+    HWND noteOf(ControlId label) const;
+
+    static ControlId idOf(int commandId) {
+        return static_cast<ControlId>(commandId - kFirstCommandId);
+    }
+
+private:
+    HWND create(const ControlRow& row, HWND parent, HFONT font);
+    void placeLabel(HWND label, const ControlRow& row, HFONT font);
+
+    std::array<HWND, kControlCount> m_handles{};
+    std::array<HWND, 2> m_pages{};
+    std::array<HWND, kControlCount> m_notes{};
+};
+
+}  // namespace vantrel::win32
