@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "links/page/PageScan.h"
-#include "win32/WideText.h"
 
 namespace vantrel::win32 {
 
@@ -21,13 +20,7 @@ FetchOutcome fetchAndScan(const std::string& address, const FetchOptions& option
             const PageScan scan = scanPage(page.body, page.contentType,
                                            {thorough ? ScanMode::Thorough : ScanMode::Default,
                                             address, page.finalAddress, systemLocaleName()});
-            std::string utf8, scratch;
-            for (std::size_t i = 0; i < scan.size(); ++i) {
-                utf8 += scan.address(i, scratch);
-                utf8 += "\r\n";
-            }
-            outcome.sourceText = wideFromUtf8(utf8);
-            outcome.count = scan.size();
+            outcome.lines = scan.strings();
             outcome.charset = scan.charset();
         }
         outcome.result.body = std::string();

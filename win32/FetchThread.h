@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "links/charset/PageCharset.h"
 #include "links/fetch/FetchPage.h"
@@ -18,9 +19,8 @@ namespace vantrel::win32 {
 // What a fetch hands back to the window: how the fetch ended and, for a page that opened, its
 // addresses as the source list's text and the character set it was read in.
 struct FetchOutcome {
-    FetchResult result;       // without its body, which only the scan needs
-    std::wstring sourceText;  // the addresses, each followed by CR LF
-    std::size_t count = 0;    // how many addresses
+    FetchResult result;              // without its body, which only the scan needs
+    std::vector<std::string> lines;  // the addresses as UTF-8
     std::optional<PageCharset> charset;
     bool thorough = false;       // scanned in thorough mode
     std::exception_ptr failure;  // anything else thrown, rethrown on the window's thread

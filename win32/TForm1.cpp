@@ -104,6 +104,8 @@ TForm1::TForm1() {
     if (m_window == nullptr) throw std::runtime_error("cannot create the main window");
     Form1 = this;
     m_controls.emplace(m_window, m_font);
+    m_sourceList = MemoLines(control(ControlId::Memo_ImgUrlList));
+    m_codeList = MemoLines(control(ControlId::Memo_ImgList));
     ::SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     ::SetWindowLongPtrW(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TForm1::windowProc));
     m_cancelButton = ::CreateWindowExW(
@@ -151,7 +153,7 @@ void TForm1::applySettings() {
     ::SetWindowPos(label, nullptr, 0, 0, size.cx, place.bottom - place.top,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     // The code list starts with one empty line.
-    ::SetWindowTextW(control(ControlId::Memo_ImgList), L"\r\n");
+    m_codeList.setLines({std::string()});
 }
 
 void TForm1::FormCreate() {
@@ -210,6 +212,7 @@ LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_NOTIFY: {
             const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+            if (m_sourceList.answer(*header) || m_codeList.answer(*header)) return 0;
             if (header->hwndFrom == control(ControlId::PageControl1) &&
                 header->code == TCN_SELCHANGE) {
                 showPage(static_cast<int>(::SendMessageW(header->hwndFrom, TCM_GETCURSEL, 0, 0)));
@@ -358,6 +361,10 @@ void TForm1::moveFocus(bool backwards) {
     std::vector<HWND> order;
     for (const ControlRow& row : kControlRows) {
         HWND handle = control(row.id);
+        // A memo holding a long list is its list view.
+        if (row.id == ControlId::Memo_ImgUrlList && m_sourceList.holding())
+            handle = m_sourceList.view();
+        if (row.id == ControlId::Memo_ImgList && m_codeList.holding()) handle = m_codeList.view();
         const LONG_PTR style = ::GetWindowLongPtrW(handle, GWL_STYLE);
         if ((style & WS_TABSTOP) && ::IsWindowVisible(handle) && ::IsWindowEnabled(handle)) {
             order.push_back(handle);
@@ -404,7 +411,7 @@ void TForm1::Button1Click() {
         showMessage(TR(L"图片所在网页地址不可为空."));
         return;
     }
-    ::SetWindowTextW(control(ControlId::Memo_ImgUrlList), L"");
+    m_sourceList.setLines({});
     m_charsetShown = false;
     handleMessage(WM_SIZE, 0, 0);
     setStatus(FetchStatusText::reading());
@@ -443,13 +450,9 @@ void TForm1::finishFetch(std::unique_ptr<FetchOutcome> outcome) {
         setStatus(cancelled ? FetchStatusText::cancelled() : FetchStatusText::failed(result));
         return;
     }
-    HWND list = control(ControlId::Memo_ImgUrlList);
-    // The whole list goes in at once: line by line, a long one would take minutes.
-    ::SetWindowTextW(list, outcome->sourceText.c_str());
-    // The break after the last address starts no further line.
-    const auto lines = static_cast<std::size_t>(::SendMessageW(list, EM_GETLINECOUNT, 0, 0));
-    const std::size_t count = ::GetWindowTextLengthW(list) == 0 ? 0 : lines - 1;
-    setStatus(FetchStatusText::done(count, result, m_fetchOptions.maxBytes, outcome->thorough));
+    m_sourceList.setLines(std::move(outcome->lines));
+    setStatus(FetchStatusText::done(m_sourceList.lineCount(), result, m_fetchOptions.maxBytes,
+                                    outcome->thorough));
     if (outcome->charset) showCharset(*outcome->charset);
 }
 
@@ -469,10 +472,8 @@ CodeFormat TForm1::chosenFormat() const {
 }
 
 void TForm1::listWithFilter(const ImageFilter& filter) {
-    HWND codeList = control(ControlId::Memo_ImgList);
-    ::SetWindowTextW(codeList, L"");
-    const std::vector<std::string> source =
-        linesFromMemoText(windowText(control(ControlId::Memo_ImgUrlList)));
+    m_codeList.setLines({});
+    const std::vector<std::string> source = m_sourceList.lines();
     const std::string title = fieldText(ControlId::Edit_ImgTitle);
     const std::string link = fieldText(ControlId::Edit_ImgUrl);
     const std::string templateText = fieldText(ControlId::Edit_CodeTemplate);
@@ -505,7 +506,7 @@ void TForm1::listWithFilter(const ImageFilter& filter) {
             return;
         }
     }
-    ::SetWindowTextW(codeList, memoTextFromLines(lines).c_str());
+    m_codeList.setLines(std::move(lines));
 }
 
 void TForm1::switchFormat() {
@@ -513,7 +514,7 @@ void TForm1::switchFormat() {
         ::SendMessageW(control(choice.button), BM_SETCHECK, BST_UNCHECKED, 0);
     }
     updateTabStops(ControlId::GroupBox2);
-    ::SetWindowTextW(control(ControlId::Memo_ImgList), L"");
+    m_codeList.setLines({});
 }
 
 void TForm1::RadioButton_AllImgClick() { listWithFilter(imageFilter("all")); }
@@ -527,13 +528,12 @@ void TForm1::RadioButton_HtmlClick() { switchFormat(); }
 void TForm1::RadioButton_UbbClick() { switchFormat(); }
 
 void TForm1::Button2Click() {
-    HWND codeList = control(ControlId::Memo_ImgList);
-    const std::wstring text = windowText(codeList);
+    const std::wstring text = m_codeList.text();
     if (text.empty()) {
         showMessage(TR(L"没有信息可以复制！"));
         return;
     }
-    ::SendMessageW(codeList, EM_SETSEL, 0, -1);
+    m_codeList.selectAll();
     copyToClipboard(m_window, text);
     showMessage(TR(L"信息复制成功！"));
 }

@@ -9,6 +9,7 @@
 #include "links/fetch/FetchPage.h"
 #include "listing/CodeList.h"
 #include "win32/FetchThread.h"
+#include "win32/MemoLines.h"
 #include "win32/WindowControls.h"
 
 namespace vantrel::win32 {
@@ -28,6 +29,9 @@ public:
     HWND handle() const { return m_window; }
     HWND control(ControlId id) const { return (*m_controls)[id]; }
     std::wstring statusText() const;
+    // The source list and the code list.
+    const MemoLines& sourceList() const { return m_sourceList; }
+    const MemoLines& codeList() const { return m_codeList; }
     bool fetching() const { return m_fetching; }
     // Limits for the fetches that follow: by default none but the stall and connect limits.
     void setFetchOptions(const FetchOptions& options) { m_fetchOptions = options; }
@@ -79,6 +83,7 @@ private:
     HFONT m_font = nullptr;
     HBRUSH m_faceBrush = nullptr;
     std::optional<WindowControls> m_controls;
+    MemoLines m_sourceList, m_codeList;
     HWND m_cancelButton = nullptr;  // in the status bar while a fetch runs
     bool m_charsetShown = false;    // the status bar's second panel names the page's set
     FetchOptions m_fetchOptions;

@@ -51,11 +51,17 @@ def main():
     tab_order = [t.text for t in root.findall("tabstops/tabstop")]
     rows = []
 
+    rank = {name: i for i, name in enumerate(tab_order)}
+
+    def order(widget):
+        """Where a control comes in the tab order: its own place, or a container's first."""
+        places = [rank[w.get("name")] for w in widget.iter("widget") if w.get("name") in rank]
+        return min(places, default=len(rank))
+
     def visit(widget, parent):
         children = widget.findall("widget")
-        rank = {name: i for i, name in enumerate(tab_order)}
         # Tab stops first in their order, then the rest as the layout lists them.
-        children.sort(key=lambda w: rank.get(w.get("name"), len(rank)))
+        children.sort(key=order)
         for child in children:
             name, cls = child.get("name"), child.get("class")
             geometry = child.find("property[@name='geometry']/rect")

@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""Runs the window's tests (window_tests.exe, under Wine) against a server of this script's own on
+127.0.0.1, then compares the window's copies of a few corpus pages with what the Linux
+vantrel-links lists for the same pages and options. Fails on any failed test or difference.
+
+Usage: window-under-wine.py WINE WINDOW_TESTS_EXE LINUX_VANTREL_LINKS [CORPUS_DIR]
+Wine's prefix is WINEPREFIX from the environment. The window shows on a virtual X server (Xvfb)
+of the script's own."""
+import http.server
+import os
+import pathlib
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+wine, tests, linux = sys.argv[1:4]
+corpus = pathlib.Path(sys.argv[4]) if len(sys.argv) > 4 else None
+# The window's default title and link (cmake/Settings.cmake), which the copies are made with.
+TITLE, LINK = "www.example.com", "https://www.example.com/"
+CORPUS_PAGES = 4
+
+GALLERY = (b'<html><IMG SRC="pics/a.jpg"><img src=\'/top/b.GIF\'>\r\n<img src="//cdn.example/c.png">'
+           b'<img src="\xe5\x9b\xbe/\xe7\x89\x87.jpg"><img src="pics/A.JPG"></html>')
+MANY = b"".join(b'<img src="/p/%d.jpg">\n' % n for n in range(100000, 349000))
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def answer(self, status, body, content_type="text/html"):
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_GET(self):
+        if self.path == "/gallery/page.html":
+            return self.answer(200, GALLERY)
+        if self.path == "/empty":
+            return self.answer(200, b"<html><p>no pictures</p></html>")
+        if self.path == "/many":
+            return self.answer(200, MANY)
+        if self.path == "/slow":
+            # A page that trickles in until the client gives up on it.
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html")
+            self.send_header("Content-Length", "10000000")
+            self.end_headers()
+            try:
+                for _ in range(600):
+                    self.wfile.write(b'<img src="/s.jpg">' * 64)
+                    self.wfile.flush()
+                    time.sleep(0.1)
+            except OSError:
+                pass
+            self.close_connection = True
+            return
+        if self.path.startswith("/corpus/") and corpus:
+            page = corpus / self.path[len("/corpus/"):]
+            if page.is_file():
+                return self.answer(200, page.read_bytes())
+        return self.answer(404, b'<img src="/missing/picture.gif">')
+
+    def log_message(self, *args):
+        pass
+
+
+def main():
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    base = f"http://127.0.0.1:{server.server_address[1]}"
+    output = pathlib.Path(tempfile.mkdtemp(prefix="vantrel-window-"))
+    names = []
+    if corpus and (corpus / "index.tsv").exists():
+        names = [p.name for p in sorted(corpus.glob("*.html"))[:CORPUS_PAGES]]
+    env = dict(os.environ, WINEDEBUG="-all", no_proxy="127.0.0.1", NO_PROXY="127.0.0.1",
+               LC_ALL="zh_CN.UTF-8", LANG="zh_CN.UTF-8", VANTREL_TEST_SERVER=base,
+               VANTREL_TEST_OUTPUT=str(output), VANTREL_TEST_CORPUS=" ".join(names))
+    for name in ("http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy"):
+        env.pop(name, None)
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+                             "-nolisten", "tcp"], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as display:
+        env["DISPLAY"] = ":" + display.readline().strip()
+    started = time.monotonic()
+    try:
+        done = subprocess.run([wine, tests], env=env, timeout=240)
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+    print(f"window tests under Wine: {time.monotonic() - started:.1f} s")
+    failures = 0 if done.returncode == 0 else 1
+    for name in names:
+        for suffix, options in (("html", ["--format", "html", "--filter", "all"]),
+                                ("ubb", ["--format", "ubb", "--filter", "jpg"])):
+            want = subprocess.run([linux, *options, "--title", TITLE, "--link", LINK,
+                                   f"{base}/corpus/{name}"], capture_output=True, env=env,
+                                  timeout=60).stdout
+            copied = output / f"{name}.{suffix}"
+            got = copied.read_bytes().replace(b"\r\n", b"\n") if copied.exists() else None
+            if got != want:
+                failures += 1
+                print(f"DIFFERS: {name} as {suffix}: window {len(got or b'')} bytes, "
+                      f"vantrel-links {len(want)} bytes")
+    print(f"corpus pages compared with vantrel-links: {len(names)}, differences: "
+          f"{failures - (done.returncode != 0)}")
+    server.shutdown()
+    return 1 if failures else 0
+
+
+sys.exit(main())
