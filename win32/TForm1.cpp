@@ -471,40 +471,25 @@ CodeFormat TForm1::chosenFormat() const {
     return CodeFormat::NoStyle;
 }
 
-void TForm1::listWithFilter(const ImageFilter& filter) {
+void TForm1::listWithFilter(const ImageFilter& named) {
     m_codeList.setLines({});
+    const FilterList filter(named);
+    // Typed lines or fetched, the source list is taken as a page's: its brackets must not close
+    // a forum tag.
     const std::vector<std::string> source = m_sourceList.lines();
-    const std::string title = fieldText(ControlId::Edit_ImgTitle);
-    const std::string link = fieldText(ControlId::Edit_ImgUrl);
+    std::string title = fieldText(ControlId::Edit_ImgTitle);
+    std::string link = fieldText(ControlId::Edit_ImgUrl);
     const std::string templateText = fieldText(ControlId::Edit_CodeTemplate);
     std::vector<std::string> lines;
-    if (templateText.empty()) {
-        // The list comes from a page: its brackets must not close a forum tag.
-        const bool encode = usesSquareBrackets(chosenFormat());
-        std::vector<std::string> encoded;
-        if (encode) {
-            encoded.reserve(source.size());
-            for (const std::string& address : source)
-                encoded.push_back(withBracketsEncoded(address));
-        }
-        lines =
-            BuildCodeList(encode ? encoded : source, filter.suffix, chosenFormat(), title, link);
-    } else {
-        try {
-            const CodeTemplate codeTemplate(templateText);
-            std::vector<std::string> addresses;
-            for (const std::string& address : source) {
-                if (filter.suffix && !hasSuffix(address, *filter.suffix)) continue;
-                addresses.push_back(codeTemplate.usesSquareBrackets() ? withBracketsEncoded(address)
-                                                                      : address);
-            }
-            for (const std::string& address : addresses) {
-                lines.push_back(codeTemplate.format(address, title, link, lines.size() + 1));
-            }
-        } catch (const std::invalid_argument& error) {
-            showMessage(withArguments(TR(L"代码模板无效: %1"), {wideFromUtf8(error.what())}));
-            return;
-        }
+    try {
+        const CodeStyle style =
+            templateText.empty()
+                ? CodeStyle(chosenFormat(), std::move(title), std::move(link))
+                : CodeStyle(CodeTemplate(templateText), std::move(title), std::move(link));
+        lines = BuildCodeList(source, filter, style, AddressOrigin::Page);
+    } catch (const std::invalid_argument& error) {
+        showMessage(withArguments(TR(L"代码模板无效: %1"), {wideFromUtf8(error.what())}));
+        return;
     }
     m_codeList.setLines(std::move(lines));
 }

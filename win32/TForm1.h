@@ -68,7 +68,7 @@ private:
     void chooseRadioButton(ControlId id);
     void updateTabStops(ControlId group);
     void moveFocus(bool backwards);
-    void listWithFilter(const ImageFilter& filter);
+    void listWithFilter(const ImageFilter& named);
     void switchFormat();
     CodeFormat chosenFormat() const;
     std::string fieldText(ControlId id) const;

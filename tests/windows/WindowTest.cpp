@@ -360,9 +360,11 @@ TEST_F(WindowTest, CopiesCorpusPages) {
               Listing{ControlId::RadioButton_Ubb, ControlId::RadioButton_jpg, "ubb"}}) {
             click(listing.format);
             click(listing.filter);
-            EXPECT_EQ(clickAndAnswer(ControlId::Button2).empty(), false) << name;
+            // An empty code list is not copied: its copy is then empty.
+            const std::wstring answer = clickAndAnswer(ControlId::Button2);
+            EXPECT_TRUE(answer == L"信息复制成功！" || answer == L"没有信息可以复制！") << name;
             std::ofstream(output + "/" + name + "." + listing.suffix, std::ios::binary)
-                << utf8FromWide(clipboardText());
+                << (answer == L"信息复制成功！" ? utf8FromWide(clipboardText()) : std::string());
         }
     }
 }
