@@ -200,10 +200,6 @@ LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             const int id = LOWORD(wParam);
             if (id == kCancelCommand) {
                 cancelFetch();
-            } else if (id == IDOK) {  // Enter in the address field fetches, as in an address bar
-                if (::GetFocus() == control(ControlId::Edit_Url)) Button1Click();
-            } else if (id == IDCANCEL) {
-                cancelFetch();
             } else if (id >= WindowControls::kFirstCommandId &&
                        id < WindowControls::kFirstCommandId + kControlCount) {
                 onCommand(WindowControls::idOf(id), HIWORD(wParam));

@@ -3,7 +3,10 @@
 127.0.0.1, then compares the window's copies of a few corpus pages with what the Linux
 vantrel-links lists for the same pages and options. Fails on any failed test or difference.
 
-Usage: window-under-wine.py WINE WINDOW_TESTS_EXE LINUX_VANTREL_LINKS [CORPUS_DIR]
+Also starts vantrel.exe itself twice: the second start must end at once, silently, with status 0,
+while the first keeps running.
+
+Usage: window-under-wine.py WINE WINDOW_TESTS_EXE VANTREL_EXE LINUX_VANTREL_LINKS [CORPUS_DIR]
 Wine's prefix is WINEPREFIX from the environment. The window shows on a virtual X server (Xvfb)
 of the script's own."""
 import http.server
@@ -15,8 +18,8 @@ import tempfile
 import threading
 import time
 
-wine, tests, linux = sys.argv[1:4]
-corpus = pathlib.Path(sys.argv[4]) if len(sys.argv) > 4 else None
+wine, tests, program, linux = sys.argv[1:5]
+corpus = pathlib.Path(sys.argv[5]) if len(sys.argv) > 5 else None
 # The window's default title and link (cmake/Settings.cmake), which the copies are made with.
 TITLE, LINK = "www.example.com", "https://www.example.com/"
 CORPUS_PAGES = 4
@@ -68,6 +71,26 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
 
+def check_single_instance(env):
+    """Starts the program, then a second copy; gives the number of failures."""
+    first = subprocess.Popen([wine, program], env=env)
+    try:
+        time.sleep(5)  # the first has taken the guard and shows its window
+        if first.poll() is not None:
+            print(f"FAILED: vantrel.exe ended at once with {first.returncode}")
+            return 1
+        second = subprocess.run([wine, program], env=env, capture_output=True, timeout=60)
+        if second.returncode != 0 or second.stdout or first.poll() is not None:
+            print(f"FAILED: a second vantrel.exe exited {second.returncode}, printed "
+                  f"{second.stdout!r}, the first {'ended' if first.poll() is not None else 'runs'}")
+            return 1
+        print("vantrel.exe: a second start ended silently while the first ran")
+        return 0
+    finally:
+        first.terminate()
+        first.wait()
+
+
 def main():
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
@@ -91,11 +114,12 @@ def main():
     started = time.monotonic()
     try:
         done = subprocess.run([wine, tests], env=env, timeout=240)
+        guard_failures = check_single_instance(env)
     finally:
         xvfb.terminate()
         xvfb.wait()
     print(f"window tests under Wine: {time.monotonic() - started:.1f} s")
-    failures = 0 if done.returncode == 0 else 1
+    failures = (0 if done.returncode == 0 else 1) + guard_failures
     for name in names:
         for suffix, options in (("html", ["--format", "html", "--filter", "all"]),
                                 ("ubb", ["--format", "ubb", "--filter", "jpg"])):
@@ -109,7 +133,7 @@ def main():
                 print(f"DIFFERS: {name} as {suffix}: window {len(got or b'')} bytes, "
                       f"vantrel-links {len(want)} bytes")
     print(f"corpus pages compared with vantrel-links: {len(names)}, differences: "
-          f"{failures - (done.returncode != 0)}")
+          f"{failures - (done.returncode != 0) - guard_failures}")
     server.shutdown()
     return 1 if failures else 0
 
