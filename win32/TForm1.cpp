@@ -10,6 +10,7 @@
 
 #include "VantrelSettings.h"
 #include "listing/CodeTemplate.h"
+#include "listing/PixelSizeCode.h"
 #include "win32/Clipboard.h"
 #include "win32/FetchStatusText.h"
 #include "win32/Texts.h"
@@ -23,6 +24,7 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"VantrelTForm1";
 constexpr UINT kFetchDone = WM_APP + 1;
+constexpr UINT kPreviewResult = WM_APP + 2;
 constexpr UINT_PTR kProgressTimer = 1;
 constexpr UINT kProgressIntervalMs = 250;
 constexpr int kCharsetPanelWidth = 90;
@@ -115,9 +117,8 @@ TForm1::TForm1() {
     ::SendMessageW(m_cancelButton, WM_SETFONT,
                    ::SendMessageW(control(ControlId::StatusBar1), WM_GETFONT, 0, 0), FALSE);
     m_fetchThread.emplace(m_window, kFetchDone);
+    m_preview.emplace(m_controls->addPage(TR(L"预览")), m_font, m_window, kPreviewResult);
     applySettings();
-    // The picture sizes come from the preview, which this window does not have yet.
-    ::EnableWindow(control(ControlId::CheckBox_PictureSize), FALSE);
     for (ControlId group : {ControlId::GroupBox2, ControlId::GroupBox3}) updateTabStops(group);
     handleMessage(WM_SIZE, 0, 0);
     FormCreate();
@@ -126,6 +127,7 @@ TForm1::TForm1() {
 TForm1::~TForm1() {
     // A fetch under way stops at once; its outcome, if already posted, dies with the queue.
     m_fetchThread.reset();
+    m_preview.reset();
     if (m_window != nullptr) {
         ::SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
         ::DestroyWindow(m_window);
@@ -200,6 +202,10 @@ LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             const int id = LOWORD(wParam);
             if (id == kCancelCommand) {
                 cancelFetch();
+            } else if (id == PreviewTab::kRefreshCommand && HIWORD(wParam) == BN_CLICKED) {
+                startPreview();
+            } else if (id == PreviewTab::kApplyCommand && HIWORD(wParam) == BN_CLICKED) {
+                applyTicks();
             } else if (id >= WindowControls::kFirstCommandId &&
                        id < WindowControls::kFirstCommandId + kControlCount) {
                 onCommand(WindowControls::idOf(id), HIWORD(wParam));
@@ -208,7 +214,10 @@ LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_NOTIFY: {
             const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-            if (m_sourceList.answer(*header) || m_codeList.answer(*header)) return 0;
+            if (m_sourceList.answer(*header) || m_codeList.answer(*header) ||
+                m_preview->handleNotify(*header)) {
+                return 0;
+            }
             if (header->hwndFrom == control(ControlId::PageControl1) &&
                 header->code == TCN_SELCHANGE) {
                 showPage(static_cast<int>(::SendMessageW(header->hwndFrom, TCM_GETCURSEL, 0, 0)));
@@ -256,6 +265,9 @@ LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case kFetchDone:
             finishFetch(FetchThread::takeOutcome(lParam));
             return 0;
+        case kPreviewResult:
+            m_preview->showResult(PreviewTab::takeResult(lParam));
+            return 0;
         case WM_CLOSE:
             ::DestroyWindow(m_window);
             return 0;
@@ -271,6 +283,7 @@ LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void TForm1::onCommand(ControlId id, int code) {
     if (code != BN_CLICKED && code != STN_CLICKED) return;
+    if (id == ControlId::CheckBox_PictureSize) return rebuildCodeList();
     for (const auto& choice : kCommandButtons) {
         if (choice.button == id) return (this->*choice.handler)();
     }
@@ -290,6 +303,11 @@ void TForm1::showPage(int index) {
     const auto& pages = m_controls->pages();
     for (std::size_t page = 0; page < pages.size(); ++page) {
         ::ShowWindow(pages[page], static_cast<int>(page) == index ? SW_SHOW : SW_HIDE);
+    }
+    // The preview shows the source list as it stands when its page comes to the front.
+    if (pages[static_cast<std::size_t>(index)] == ::GetParent(m_preview->list()) &&
+        !m_preview->shows(m_sourceList.lines())) {
+        startPreview();
     }
 }
 
@@ -356,6 +374,13 @@ bool TForm1::handleKey(MSG& message) {
 void TForm1::moveFocus(bool backwards) {
     std::vector<HWND> order;
     for (const ControlRow& row : kControlRows) {
+        // The preview page's controls, made in code, come after the layout's pages.
+        if (row.id == ControlId::Button4) {
+            for (HWND handle :
+                 {m_preview->refreshButton(), m_preview->applyButton(), m_preview->list()}) {
+                if (::IsWindowVisible(handle)) order.push_back(handle);
+            }
+        }
         HWND handle = control(row.id);
         // A memo holding a long list is its list view.
         if (row.id == ControlId::Memo_ImgUrlList && m_sourceList.holding())
@@ -424,7 +449,7 @@ void TForm1::showFetchProgress() {
 }
 
 void TForm1::cancelFetch() {
-    if (!m_fetching) return;
+    if (!m_fetching) return m_preview->cancel();
     m_cancelled = true;
     m_fetchThread->cancel();
 }
@@ -483,11 +508,37 @@ void TForm1::listWithFilter(const ImageFilter& named) {
                 ? CodeStyle(chosenFormat(), std::move(title), std::move(link))
                 : CodeStyle(CodeTemplate(templateText), std::move(title), std::move(link));
         lines = BuildCodeList(source, filter, style, AddressOrigin::Page);
+        if (templateText.empty() && chosenFormat() == CodeFormat::Html &&
+            isChecked(control(ControlId::CheckBox_PictureSize))) {
+            addPixelSizes(lines, source, filter,
+                          [this](std::string_view address) -> std::optional<PixelSize> {
+                              const auto size = m_preview->pictureSize(address);
+                              if (!size) return std::nullopt;
+                              return PixelSize{size->first, size->second};
+                          });
+        }
     } catch (const std::invalid_argument& error) {
         showMessage(withArguments(TR(L"代码模板无效: %1"), {wideFromUtf8(error.what())}));
         return;
     }
     m_codeList.setLines(std::move(lines));
+}
+
+// After the ticks or the size choice changed: the code list as the chosen filter builds it.
+void TForm1::rebuildCodeList() {
+    for (const auto& choice : kFilterButtons) {
+        if (isChecked(control(choice.button))) (this->*choice.handler)();
+    }
+}
+
+void TForm1::startPreview() { m_preview->start(m_sourceList.lines(), m_fetchOptions); }
+
+void TForm1::applyTicks() {
+    // Ticks of rows that no longer show the source list are not applied.
+    if (!m_preview->shows(m_sourceList.lines())) return;
+    m_sourceList.setLines(m_preview->ticked());
+    rebuildCodeList();
+    startPreview();
 }
 
 void TForm1::switchFormat() {

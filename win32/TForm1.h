@@ -10,6 +10,7 @@
 #include "listing/CodeList.h"
 #include "win32/FetchThread.h"
 #include "win32/MemoLines.h"
+#include "win32/PreviewTab.h"
 #include "win32/WindowControls.h"
 
 namespace vantrel::win32 {
@@ -32,6 +33,7 @@ public:
     // The source list and the code list.
     const MemoLines& sourceList() const { return m_sourceList; }
     const MemoLines& codeList() const { return m_codeList; }
+    PreviewTab& preview() { return *m_preview; }
     bool fetching() const { return m_fetching; }
     // Limits for the fetches that follow: by default none but the stall and connect limits.
     void setFetchOptions(const FetchOptions& options) { m_fetchOptions = options; }
@@ -57,7 +59,9 @@ public:
     void Label2Click();   // site label
     void Button5Click();  // update
     void FormCreate();
-    void cancelFetch();  // Esc and the status bar's cancel button
+    void cancelFetch();  // Esc and the status bar's cancel button: the fetch, else the preview
+    void startPreview();
+    void applyTicks();  // the source list keeps the ticked addresses, the code list is rebuilt
 
 private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -78,6 +82,7 @@ private:
     void finishFetch(std::unique_ptr<FetchOutcome> outcome);
     void endFetch();
     void showCharset(const PageCharset& charset);
+    void rebuildCodeList();
 
     HWND m_window = nullptr;
     HFONT m_font = nullptr;
@@ -90,6 +95,7 @@ private:
     bool m_fetching = false;
     bool m_cancelled = false;
     std::optional<FetchThread> m_fetchThread;
+    std::optional<PreviewTab> m_preview;  // the third page
 };
 
 // The one main window, from its creation until the program ends.

@@ -25,6 +25,18 @@ std::wstring wideFromUtf8(std::string_view utf8) {
     return out;
 }
 
+std::wstring wideFromSystemMessage(std::string_view text) {
+    if (text.empty()) return {};
+    const int length = checkedLength(text.size());
+    const bool utf8 =
+        ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0) != 0;
+    const UINT codePage = utf8 ? CP_UTF8 : CP_ACP;
+    const int wide = ::MultiByteToWideChar(codePage, 0, text.data(), length, nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(wide), L'\0');
+    ::MultiByteToWideChar(codePage, 0, text.data(), length, out.data(), wide);
+    return out;
+}
+
 std::string utf8FromWide(std::wstring_view wide) {
     if (wide.empty()) return {};
     const int length = checkedLength(wide.size());

@@ -10,6 +10,9 @@ namespace vantrel::win32 {
 // UTF-16 and the core speaks UTF-8.
 std::wstring wideFromUtf8(std::string_view utf8);
 std::string utf8FromWide(std::wstring_view wide);
+// A message of the system's: UTF-8 where it is valid UTF-8, else in the ANSI code page, in which
+// the system words its messages (WinINet's under a Chinese Windows, for one).
+std::wstring wideFromSystemMessage(std::string_view text);
 
 // A memo's text from lines: each line followed by CR LF, as the lines of an edit control stand.
 // `Lines`: any list of UTF-8 byte strings.

@@ -136,11 +136,10 @@ void addPageTabs(HWND tabs, ControlId id) {
 WindowControls::WindowControls(HWND window, HFONT font) {
     registerPageClass();
     m_handles[static_cast<int>(ControlId::TForm1)] = window;
-    std::size_t page = 0;
     for (const ControlRow& row : kControlRows) {
         HWND handle = create(row, (*this)[row.parent], font);
         m_handles[static_cast<int>(row.id)] = handle;
-        if (row.kind == ControlKind::Page && page < m_pages.size()) m_pages[page++] = handle;
+        if (row.kind == ControlKind::Page) m_pages.push_back(handle);
     }
 }
 
@@ -223,6 +222,25 @@ void WindowControls::placeLabel(HWND label, const ControlRow& row, HFONT font) {
     ::SetWindowPos(noteLabel, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     ::SendMessageW(noteLabel, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     m_notes[static_cast<int>(row.id)] = noteLabel;
+}
+
+HWND WindowControls::addPage(const std::wstring& title) {
+    HWND tabs = (*this)[ControlId::PageControl1];
+    std::wstring text = title;
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text.data();
+    ::SendMessageW(tabs, TCM_INSERTITEMW, m_pages.size(), reinterpret_cast<LPARAM>(&item));
+    RECT area;
+    ::GetWindowRect(m_pages.front(), &area);
+    ::MapWindowPoints(nullptr, tabs, reinterpret_cast<POINT*>(&area), 2);
+    HWND page =
+        ::CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, L"", WS_CHILD | WS_CLIPCHILDREN,
+                          area.left, area.top, area.right - area.left, area.bottom - area.top, tabs,
+                          nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    ::SetWindowPos(page, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    m_pages.push_back(page);
+    return page;
 }
 
 const ControlRow* WindowControls::rowOf(HWND handle) const {

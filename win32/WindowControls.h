@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "win32/WindowLayout.h"
 
@@ -22,7 +24,10 @@ public:
     // The row of the control that has `handle`, or null for none of the layout's.
     const ControlRow* rowOf(HWND handle) const;
     // The tab pages' handles, in tab order.
-    const std::array<HWND, 2>& pages() const { return m_pages; }
+    const std::vector<HWND>& pages() const { return m_pages; }
+    // A further page of the tab control, made in code, last in the tab order; its controls are
+    // the caller's to make.
+    HWND addPage(const std::wstring& title);
     // The notes at the right of the option fields, made from their labels' texts.
     HWND noteOf(ControlId label) const;
 
@@ -35,7 +40,7 @@ private:
     void placeLabel(HWND label, const ControlRow& row, HFONT font);
 
     std::array<HWND, kControlCount> m_handles{};
-    std::array<HWND, 2> m_pages{};
+    std::vector<HWND> m_pages;
     std::array<HWND, kControlCount> m_notes{};
 };
 

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "win32/PreviewTab.h"
 #include "win32/TForm1.h"
 #include "win32/Texts.h"
 #include "win32/WideText.h"
@@ -315,6 +316,56 @@ TEST_F(WindowTest, SpeaksEnglishOutsideAChineseInterface) {
     EXPECT_EQ(text(ControlId::Button1), L"Get image links");
     setText(ControlId::Edit_Url, L"");
     EXPECT_EQ(clickAndAnswer(ControlId::Button1), L"The page address must not be empty.");
+}
+
+TEST_F(WindowTest, PreviewsTicksAndSizesThePictures) {
+    const std::wstring base = server() + L"/pics/";
+    setText(ControlId::Memo_ImgUrlList, base + L"a.png\r\n" + base + L"b.gif\r\n" + base +
+                                            L"nope.jpg\r\n" + base + L"text.jpg\r\n");
+    // The preview page comes to the front as a click on its tab brings it.
+    HWND tabs = control(ControlId::PageControl1);
+    ::SendMessageW(tabs, TCM_SETCURSEL, 2, 0);
+    NMHDR change{tabs, static_cast<UINT_PTR>(::GetDlgCtrlID(tabs)),
+                 static_cast<UINT>(TCN_SELCHANGE)};
+    ::SendMessageW(m_form->handle(), WM_NOTIFY, change.idFrom, reinterpret_cast<LPARAM>(&change));
+    PreviewTab& preview = m_form->preview();
+    EXPECT_TRUE(::IsWindowVisible(preview.list()));
+    const auto end = Clock::now() + std::chrono::seconds(30);
+    while (preview.loading() && Clock::now() < end) {
+        pumpMessages();
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    EXPECT_EQ(preview.statusText(), L"已载入 4 / 4");
+    const auto size = preview.pictureSize(utf8FromWide(base + L"a.png"));
+    ASSERT_TRUE(size.has_value());
+    EXPECT_EQ(*size, std::make_pair(16u, 8u));
+    EXPECT_FALSE(preview.pictureSize(utf8FromWide(base + L"text.jpg")).has_value());
+
+    // The Html code carries the sizes the preview read, when asked to.
+    click(ControlId::RadioButton_Html);
+    setText(ControlId::Edit_ImgUrl, L"");
+    setText(ControlId::Edit_ImgTitle, L"");
+    click(ControlId::CheckBox_PictureSize);
+    click(ControlId::RadioButton_png);
+    EXPECT_EQ(text(ControlId::Memo_ImgList), L"<img alt=\"\" src=\"" + base +
+                                                 L"a.png\" border=\"0\" width=\"16\" "
+                                                 L"height=\"8\" ><br/>\r\n");
+
+    // Space unticks the focused row; applying keeps the ticked addresses and lists them again.
+    LVITEMW focus{};
+    focus.stateMask = LVIS_FOCUSED | LVIS_SELECTED;
+    focus.state = LVIS_FOCUSED | LVIS_SELECTED;
+    ::SendMessageW(preview.list(), LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&focus));
+    ::SetFocus(preview.list());
+    ::SendMessageW(preview.list(), WM_KEYDOWN, VK_SPACE, 0);
+    pumpMessages();
+    click(ControlId::RadioButton_AllImg);
+    ::SendMessageW(preview.applyButton(), BM_CLICK, 0, 0);
+    pumpMessages();
+    EXPECT_EQ(text(ControlId::Memo_ImgUrlList),
+              base + L"b.gif\r\n" + base + L"nope.jpg\r\n" + base + L"text.jpg\r\n");
+    EXPECT_EQ(m_form->codeList().lineCount(), 3u);
+    preview.stop();
 }
 
 // A quarter of a million addresses go in and out without the window stalling: the times are

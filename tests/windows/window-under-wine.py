@@ -26,6 +26,9 @@ CORPUS_PAGES = 4
 
 GALLERY = (b'<html><IMG SRC="pics/a.jpg"><img src=\'/top/b.GIF\'>\r\n<img src="//cdn.example/c.png">'
            b'<img src="\xe5\x9b\xbe/\xe7\x89\x87.jpg"><img src="pics/A.JPG"></html>')
+PNG = (b"\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x00\x00\x10\x00\x00\x00\x08\x08\x06\x00\x00\x00"
+       b"\x00\x00\x00\x00" + b"\x00" * 64)
+GIF = b"GIF89a\x03\x00\x02\x00\x80\x00\x00" + b"\x00" * 64
 MANY = b"".join(b'<img src="/p/%d.jpg">\n' % n for n in range(100000, 349000))
 
 
@@ -42,6 +45,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         if self.path == "/gallery/page.html":
             return self.answer(200, GALLERY)
+        if self.path == "/pics/a.png":
+            return self.answer(200, PNG, "image/png")
+        if self.path == "/pics/b.gif":
+            return self.answer(200, GIF, "image/gif")
+        if self.path == "/pics/text.jpg":
+            return self.answer(200, b"<html>not a picture</html>")
         if self.path == "/empty":
             return self.answer(200, b"<html><p>no pictures</p></html>")
         if self.path == "/many":
