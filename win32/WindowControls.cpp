@@ -221,7 +221,6 @@ void WindowControls::placeLabel(HWND label, const ControlRow& row, HFONT font) {
                           nullptr, ::GetModuleHandleW(nullptr), nullptr);
     ::SetWindowPos(noteLabel, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     ::SendMessageW(noteLabel, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    m_notes[static_cast<int>(row.id)] = noteLabel;
 }
 
 HWND WindowControls::addPage(const std::wstring& title) {
@@ -249,7 +248,5 @@ const ControlRow* WindowControls::rowOf(HWND handle) const {
     }
     return nullptr;
 }
-
-HWND WindowControls::noteOf(ControlId label) const { return m_notes[static_cast<int>(label)]; }
 
 }  // namespace vantrel::win32

@@ -28,8 +28,6 @@ public:
     // A further page of the tab control, made in code, last in the tab order; its controls are
     // the caller's to make.
     HWND addPage(const std::wstring& title);
-    // The notes at the right of the option fields, made from their labels' texts.
-    HWND noteOf(ControlId label) const;
 
     static ControlId idOf(int commandId) {
         return static_cast<ControlId>(commandId - kFirstCommandId);
@@ -41,7 +39,6 @@ private:
 
     std::array<HWND, kControlCount> m_handles{};
     std::vector<HWND> m_pages;
-    std::array<HWND, kControlCount> m_notes{};
 };
 
 }  // namespace vantrel::win32

@@ -266,6 +266,15 @@ TEST_F(WindowTest, FetchesFiltersFormatsAndCopies) {
     EXPECT_EQ(text(ControlId::Memo_ImgList), html);
 }
 
+TEST_F(WindowTest, ThoroughModeListsWhatABrowserShows) {
+    const std::wstring page = server() + L"/gallery/thorough.html";
+    EXPECT_EQ(fetch(page), L"读取完成. 连接总数: 0");
+    click(ControlId::CheckBox_Thorough);
+    EXPECT_EQ(fetch(page), L"读取完成(完整模式). 连接总数: 2");
+    EXPECT_EQ(text(ControlId::Memo_ImgUrlList),
+              server() + L"/gallery/y.jpg\r\n" + server() + L"/gallery/bg.png\r\n");
+}
+
 TEST_F(WindowTest, CopiesTheStartingLineBreak) {
     EXPECT_EQ(clickAndAnswer(ControlId::Button2), L"信息复制成功！");
     EXPECT_EQ(clipboardText(), L"\r\n");

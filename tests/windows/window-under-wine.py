@@ -51,6 +51,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.answer(200, GIF, "image/gif")
         if self.path == "/pics/text.jpg":
             return self.answer(200, b"<html>not a picture</html>")
+        if self.path == "/gallery/thorough.html":
+            return self.answer(200, b'<html><img srcset="x.jpg 1x, y.jpg 2x">'
+                                    b'<div style="background-image:url(bg.png)"></div></html>')
         if self.path == "/empty":
             return self.answer(200, b"<html><p>no pictures</p></html>")
         if self.path == "/many":
