@@ -125,9 +125,17 @@ TForm1::TForm1() {
 }
 
 TForm1::~TForm1() {
-    // A fetch under way stops at once; its outcome, if already posted, dies with the queue.
+    // A fetch or preview under way stops at once; what they posted already is freed here, since
+    // no window takes it any more.
     m_fetchThread.reset();
     m_preview.reset();
+    MSG posted;
+    while (::PeekMessageW(&posted, nullptr, kFetchDone, kFetchDone, PM_REMOVE)) {
+        FetchThread::takeOutcome(posted.lParam);
+    }
+    while (::PeekMessageW(&posted, nullptr, kPreviewResult, kPreviewResult, PM_REMOVE)) {
+        PreviewTab::takeResult(posted.lParam);
+    }
     if (m_window != nullptr) {
         ::SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
         ::DestroyWindow(m_window);
