@@ -316,6 +316,16 @@ TEST_F(WindowTest, EscapeCancelsASlowFetchAndTheWindowKeepsAnswering) {
     pressKey(VK_ESCAPE);
     waitForFetch();
     EXPECT_EQ(m_form->statusText(), L"已取消");
+
+    // The status bar's cancel button, shown while a fetch runs, does the same.
+    click(ControlId::Button1);
+    HWND cancel = ::FindWindowExW(m_form->handle(), nullptr, L"BUTTON", L"取消");
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(cancel));
+    ::SendMessageW(cancel, BM_CLICK, 0, 0);
+    waitForFetch();
+    EXPECT_EQ(m_form->statusText(), L"已取消");
+    EXPECT_FALSE(::IsWindowVisible(cancel));
 }
 
 TEST_F(WindowTest, SpeaksEnglishOutsideAChineseInterface) {

@@ -12,6 +12,7 @@ of the script's own."""
 import http.server
 import os
 import pathlib
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -104,6 +105,9 @@ def check_single_instance(env):
 
 
 def main():
+    if shutil.which("Xvfb") is None:
+        print("Xvfb missing: the window is not tested")
+        return 77
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
     threading.Thread(target=server.serve_forever, daemon=True).start()
@@ -132,6 +136,9 @@ def main():
         xvfb.wait()
     print(f"window tests under Wine: {time.monotonic() - started:.1f} s")
     failures = (0 if done.returncode == 0 else 1) + guard_failures
+    if not os.access(linux, os.X_OK):
+        print(f"{linux} missing: the copies are not compared with vantrel-links")
+        names = []
     for name in names:
         for suffix, options in (("html", ["--format", "html", "--filter", "all"]),
                                 ("ubb", ["--format", "ubb", "--filter", "jpg"])):
