@@ -63,7 +63,8 @@ def main():
         # Tab stops first in their order, then the rest as the layout lists them.
         children.sort(key=order)
         for child in children:
-            name, cls = child.get("name"), child.get("class")
+            # Custom widgets may name their namespace (vantrel::NotedLabel).
+            name, cls = child.get("name"), child.get("class").split("::")[-1]
             geometry = child.find("property[@name='geometry']/rect")
             rect = [int(geometry.find(k).text) for k in ("x", "y", "width", "height")] \
                 if geometry is not None else [0, 0, 0, 0]
