@@ -24,9 +24,12 @@ public:
     static QString done(qsizetype count, const FetchResult& result, std::size_t cap,
                         bool thorough = false);
     static QString cancelled();
+    // Why a fetch failed or is partial, in the window's language: the one text of each problem,
+    // for the status bar and the preview's tiles alike (never the transport's own message);
+    // `cap` is the size limit it was read with.
+    static QString reason(const FetchResult& result, std::size_t cap = 0);
 
 private:
-    static QString reason(const FetchResult& result, std::size_t cap = 0);
     static QString size(std::uint64_t bytes);
 };
 

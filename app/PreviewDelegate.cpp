@@ -67,8 +67,10 @@ PreviewDelegate::Parts PreviewDelegate::partsOf(const QRect& tile, const QModelI
         style->itemTextRect(metrics, QRect(), Qt::TextShowMnemonic, false, tick.text).size();
     const int tickHeight =
         style->sizeFromContents(QStyle::CT_CheckBox, &tick, label, surface).height();
+    parts.name = QRect(content.left(), parts.thumbnail.bottom() + 1 + kSpacing, content.width(),
+                       metrics.height());
     parts.tick =
-        QRect(content.left(), parts.thumbnail.bottom() + 1 + kSpacing, content.width(), tickHeight);
+        QRect(content.left(), parts.name.bottom() + 1 + kSpacing, content.width(), tickHeight);
     tick.rect = parts.tick;
     parts.tickClick = style->subElementRect(QStyle::SE_CheckBoxClickRect, &tick, surface);
     const int infoHeight =
@@ -116,6 +118,12 @@ void PreviewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
             index.data(PreviewModel::PlaceholderRole).toString(), QPalette::WindowText);
     }
     painter->restore();
+
+    const QString name = QFontMetrics(option.font)
+                             .elidedText(index.data(PreviewModel::FileNameRole).toString(),
+                                         Qt::ElideMiddle, parts.name.width());
+    style->drawItemText(painter, parts.name, kLabelAlignment, option.palette, enabled, name,
+                        QPalette::WindowText);
 
     const QStyleOptionButton tick = tickOption(parts.tick, index, view, option.state);
     style->drawControl(QStyle::CE_CheckBox, &tick, painter, surface);

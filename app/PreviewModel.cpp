@@ -20,6 +20,7 @@ void PreviewModel::setAddresses(QStringList addresses) {
     m_entries.reserve(static_cast<std::size_t>(addresses.size()));
     for (QString& address : addresses) m_entries.emplace_back().address = std::move(address);
     m_arrived = 0;
+    m_failed = 0;
     m_hidden = 0;
     endResetModel();
 }
@@ -27,24 +28,34 @@ void PreviewModel::setAddresses(QStringList addresses) {
 void PreviewModel::showResult(const PreviewResult& result) {
     if (result.index < 0 || result.index >= entryCount()) return;
     Entry& entry = m_entries[static_cast<std::size_t>(result.index)];
-    if (entry.dropped) return;
-    if (!entry.arrived) ++m_arrived;
+    if (entry.dropped || (entry.arrived && !entry.cancelled)) return;
     entry.arrived = true;
-    if (!result.original.isEmpty()) entry.address = result.original;
-    entry.header = result.header;
-    entry.thumbnail = QPixmap::fromImage(result.thumbnail);
-    entry.failed = !result.problem.isEmpty();
-    if (entry.failed) {
-        entry.info = result.problem;
+    entry.cancelled = result.cancelled;
+    if (entry.cancelled) {
+        entry.info = tr("已取消");
     } else {
-        QString type = result.contentType.section(QLatin1Char(';'), 0, 0).trimmed();
-        if (type.isEmpty()) type = textFromBytes(pictureTypeName(result.header.type));
-        entry.info = byteSize(result.bytes) + QStringLiteral(" · ") + type;
-        if (!result.original.isEmpty())
-            entry.info = tr("原图") + QStringLiteral(" · ") + entry.info;
+        ++m_arrived;
+        if (!result.original.isEmpty()) entry.address = result.original;
+        entry.header = result.header;
+        entry.thumbnail = QPixmap::fromImage(result.thumbnail);
+        entry.failed = !result.problem.isEmpty();
+        if (entry.failed) {
+            entry.info = result.problem;
+        } else {
+            QString type = result.contentType.section(QLatin1Char(';'), 0, 0).trimmed();
+            if (type.isEmpty()) type = textFromBytes(pictureTypeName(result.header.type));
+            entry.info = byteSize(result.bytes) + QStringLiteral(" · ") + type;
+            if (!result.original.isEmpty())
+                entry.info = tr("原图") + QStringLiteral(" · ") + entry.info;
+        }
+        entry.hotlink = result.hotlinkProtected.value_or(false);
+        // A picture a forum page could not show is no better than a broken one.
+        if (entry.failed || entry.hotlink) {
+            ++m_failed;
+            entry.ticked = false;
+        }
+        judgeSize(entry);
     }
-    entry.hotlink = result.hotlinkProtected.value_or(false);
-    judgeSize(entry);
     const QModelIndex changed = index(result.index);
     emit dataChanged(changed, changed);
 }
@@ -55,7 +66,7 @@ bool PreviewModel::judgeSize(Entry& entry) {
         (entry.header.width < m_minimum->first || entry.header.height < m_minimum->second);
     if (entry.dropped || small == entry.hiddenAsSmall) return false;
     entry.hiddenAsSmall = small;
-    entry.ticked = !small;
+    entry.ticked = !small && !entry.failed && !entry.hotlink;
     m_hidden += small ? 1 : -1;
     return true;
 }
@@ -64,8 +75,33 @@ void PreviewModel::setMinimumSize(std::optional<std::pair<std::uint32_t, std::ui
     m_minimum = minimum;
     bool changed = false;
     for (Entry& entry : m_entries) changed = judgeSize(entry) || changed;
-    // One signal for all: the shown entries are filtered again in one pass.
-    if (changed) emit dataChanged(index(0), index(entryCount() - 1));
+    if (changed) changedAll();
+}
+
+// One signal for all: the shown entries are filtered again in one pass.
+void PreviewModel::changedAll() {
+    if (!m_entries.empty()) emit dataChanged(index(0), index(entryCount() - 1));
+}
+
+void PreviewModel::cancelPending() {
+    bool changed = false;
+    for (Entry& entry : m_entries) {
+        if (entry.arrived || entry.dropped) continue;
+        entry.arrived = entry.cancelled = changed = true;
+        entry.info = tr("已取消");
+    }
+    if (changed) changedAll();
+}
+
+void PreviewModel::reopenCancelled() {
+    bool changed = false;
+    for (Entry& entry : m_entries) {
+        if (!entry.cancelled) continue;
+        entry.arrived = entry.cancelled = false;
+        entry.info.clear();
+        changed = true;
+    }
+    if (changed) changedAll();
 }
 
 QStringList PreviewModel::dropUnticked() {
@@ -84,7 +120,7 @@ QStringList PreviewModel::dropUnticked() {
         entry = std::move(dropped);
         changed = true;
     }
-    if (changed) emit dataChanged(index(0), index(entryCount() - 1));
+    if (changed) changedAll();
     return kept;
 }
 
@@ -126,6 +162,13 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const {
         case Qt::AccessibleTextRole:
         case AddressRole:
             return entry.address;
+        case FileNameRole: {
+            const QStringView address(entry.address);
+            const QStringView path(address.begin(),
+                                   std::find_if(address.begin(), address.end(),
+                                                [](QChar c) { return c == u'?' || c == u'#'; }));
+            return path.mid(path.lastIndexOf(u'/') + 1).toString();
+        }
         case InfoRole:
             return entry.info;
         case FailedRole:
@@ -137,6 +180,9 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const {
             return entry.thumbnail.isNull() && !entry.failed ? tr("无法显示") : QString();
         case ShownRole:
             return !entry.dropped && !entry.hiddenAsSmall;
+        case PixelsRole:
+            return entry.header.sized() ? qint64{entry.header.width} * entry.header.height
+                                        : qint64{-1};
         default:
             return {};
     }
@@ -160,6 +206,17 @@ Qt::ItemFlags PreviewModel::flags(const QModelIndex& index) const {
 
 ShownPreviews::ShownPreviews(QObject* parent) : QSortFilterProxyModel(parent) {
     setFilterRole(PreviewModel::ShownRole);
+}
+
+void ShownPreviews::setOrder(Order order) {
+    // The filter stays dynamic either way, so a sorted view follows each size as it arrives.
+    sort(order == Order::LargestFirst ? 0 : -1);
+}
+
+bool ShownPreviews::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+    const qint64 a = left.data(PreviewModel::PixelsRole).toLongLong();
+    const qint64 b = right.data(PreviewModel::PixelsRole).toLongLong();
+    return a != b ? a > b : left.row() < right.row();
 }
 
 bool ShownPreviews::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -10,7 +11,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -20,6 +24,7 @@
 #include <vector>
 
 #include "app/ByteText.h"
+#include "app/FetchStatus.h"
 #include "app/PreviewDelegate.h"
 #include "app/PreviewList.h"
 #include "app/PreviewModel.h"
@@ -34,6 +39,12 @@ namespace {
 
 constexpr QSize kThumbnailSize = PreviewDelegate::kThumbnailSize;
 constexpr int kGap = 6;  // around the tiles
+// Pictures fetched together: a view's worth and its margin, or the next part of the list. Past
+// the batch the next one starts, so that a slow picture holds back no more than its batch.
+constexpr std::size_t kBatch = 48;
+// Entries looked at for one batch of the rest of the list, so that a list of one host held back
+// by its bound is not walked whole on every batch.
+constexpr int kLookedAt = 4096;
 
 // Decoded at a size that fits the tile: a reader that can scale while decoding (JPEG) never
 // builds the whole picture.
@@ -60,6 +71,9 @@ PreviewPage::PreviewPage(TMemo& sourceList, std::function<void()> rebuildCodeLis
     setObjectName(QStringLiteral("TabSheet3"));
     m_refresh = new QPushButton(tr("刷新预览"), this);
     m_refresh->setObjectName(QStringLiteral("PreviewRefresh"));
+    m_loadAll = new QPushButton(tr("全部载入"), this);
+    m_loadAll->setObjectName(QStringLiteral("PreviewLoadAll"));
+    m_loadAll->setToolTip(tr("载入列表中的全部图片, 不只是看到的"));
     m_forum = new QLineEdit(this);
     m_forum->setObjectName(QStringLiteral("Edit_ForumUrl"));
     m_forum->setPlaceholderText(tr("论坛网址, 用于防盗链检查 (为空则不检查)"));
@@ -88,14 +102,22 @@ PreviewPage::PreviewPage(TMemo& sourceList, std::function<void()> rebuildCodeLis
     m_fullSize = new QCheckBox(tr("原图"), this);
     m_fullSize->setObjectName(QStringLiteral("CheckBox_FullSize"));
     m_fullSize->setToolTip(tr("缩略图换成原图: 只在原图确实存在且不小于缩略图时"));
+    m_order = new QComboBox(this);
+    m_order->setObjectName(QStringLiteral("PreviewOrder"));
+    m_order->addItem(tr("列表顺序"));
+    m_order->addItem(tr("从大到小"));
+    m_order->setAccessibleName(tr("排列顺序"));
+    m_order->setToolTip(tr("按列表顺序, 或按像素大小从大到小排列"));
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("PreviewStatus"));
+    m_status->setAccessibleName(tr("预览状态"));
     m_apply = new QPushButton(tr("应用勾选"), this);
     m_apply->setObjectName(QStringLiteral("PreviewApply"));
     m_apply->setToolTip(tr("来源列表只留下勾选的图片地址, 并重建代码列表"));
 
     auto* top = new QHBoxLayout;
     top->addWidget(m_refresh);
+    top->addWidget(m_loadAll);
     top->addWidget(forumLabel);
     top->addWidget(m_forum, 1);
     top->addWidget(m_save);
@@ -110,7 +132,7 @@ PreviewPage::PreviewPage(TMemo& sourceList, std::function<void()> rebuildCodeLis
     filter->addSpacing(12);
     filter->addWidget(m_fullSize);
     filter->addStretch(1);
-    filter->addWidget(m_status);
+    filter->addWidget(m_order);
     filter->addWidget(m_apply);
 
     m_model = new PreviewModel(this);
@@ -133,8 +155,15 @@ PreviewPage::PreviewPage(TMemo& sourceList, std::function<void()> rebuildCodeLis
     layout->addLayout(top);
     layout->addLayout(filter);
     layout->addWidget(m_tiles, 1);
+    // A line of its own, as wide as the page: the counts never push a control aside.
+    layout->addWidget(m_status);
 
+    m_paceTimer = new QTimer(this);
+    m_paceTimer->setSingleShot(true);
+    connect(m_paceTimer, &QTimer::timeout, this, &PreviewPage::fetchMore);
     connect(m_refresh, &QPushButton::clicked, this, &PreviewPage::startPreview);
+    connect(m_loadAll, &QPushButton::clicked, this, &PreviewPage::loadAll);
+    connect(m_forum, &QLineEdit::returnPressed, this, &PreviewPage::startPreview);
     connect(m_apply, &QPushButton::clicked, this, &PreviewPage::applyTicks);
     connect(m_save, &QPushButton::clicked, this, &PreviewPage::saveTicked);
     connect(m_fullSize, &QCheckBox::toggled, this, [this] {
@@ -143,6 +172,15 @@ PreviewPage::PreviewPage(TMemo& sourceList, std::function<void()> rebuildCodeLis
     connect(m_minimumOn, &QCheckBox::toggled, this, &PreviewPage::applyMinimumSize);
     for (QSpinBox* box : {m_minimumWidth, m_minimumHeight})
         connect(box, &QSpinBox::valueChanged, this, &PreviewPage::applyMinimumSize);
+    connect(m_order, &QComboBox::currentIndexChanged, this, [this](int order) {
+        m_shown->setOrder(order == 1 ? ShownPreviews::Order::LargestFirst
+                                     : ShownPreviews::Order::List);
+        fetchMore();
+    });
+    // What comes into sight is fetched: scrolled to, or laid out for the first time.
+    QScrollBar* bar = m_tiles->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &PreviewPage::fetchMore);
+    connect(bar, &QScrollBar::rangeChanged, this, &PreviewPage::fetchMore);
     connect(&m_sourceList, &QPlainTextEdit::textChanged, this, &PreviewPage::sourceEdited);
     // Whole texts before the layout first runs, which it does only once the page is shown.
     for (QWidget* part : findChildren<QWidget*>()) {
@@ -156,18 +194,33 @@ PreviewPage::~PreviewPage() {
     stopThread();
 }
 
+void PreviewPage::setHostBound(int requests, std::chrono::milliseconds window) {
+    m_pace = HostPace(requests, window);
+}
+
 void PreviewPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!m_current) startPreview();
+    if (!m_current) return startPreview();
+    fetchMore();  // where it paused
+}
+
+// Leaving the page pauses: the batch stops at once, and what it had not finished waits.
+void PreviewPage::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (event->spontaneous()) return;  // the window minimised: the page is still the one shown
+    m_paceTimer->stop();
+    if (m_batchRunning) m_thread.request_stop();
 }
 
 void PreviewPage::stopThread() {
     m_thread.request_stop();
     if (m_thread.joinable()) m_thread.join();
+    m_batchRunning = false;
+    m_paceTimer->stop();
 }
 
 void PreviewPage::finishIfDone() {
-    if (loading()) return;
+    if (m_loading) return;
     showCount();
     emit previewFinished();
 }
@@ -176,23 +229,146 @@ void PreviewPage::startPreview() {
     stopThread();
     ++m_generation;
     m_current = true;
-    m_failed = false;
-    std::vector<std::string> addresses;
+    m_outOfMemory = false;
     QStringList shown;
     for (const std::string_view line : m_sourceList.lines()) {
         QString address = textFromBytes(line);
         if (address.trimmed().isEmpty()) continue;  // no address, no tile
         shown << std::move(address);
-        addresses.emplace_back(line);
     }
+    const auto count = static_cast<std::size_t>(shown.size());
     m_model->setAddresses(std::move(shown));
-    if (addresses.empty()) {
+    m_asked.assign(count, Asked::No);
+    m_hosts.assign(count, QString());
+    m_firstUnasked = 0;
+    if (count == 0) {
+        m_wanted = Wanted::None;
+        m_loading = false;
         m_status->setText(tr("来源列表中没有图片地址"));
         emit previewFinished();
         return;
     }
+    m_wanted = Wanted::InSight;
+    fetchMore();
+}
+
+void PreviewPage::loadAll() {
+    if (!m_current) startPreview();
+    if (m_wanted == Wanted::None && m_model->entryCount() == 0) return;
+    m_wanted = Wanted::All;
+    // Those Esc cancelled are wanted again.
+    m_model->reopenCancelled();
+    for (int row = 0; row < m_model->entryCount(); ++row) {
+        Asked& asked = m_asked[static_cast<std::size_t>(row)];
+        if (asked == Asked::Done && m_model->awaits(row)) asked = Asked::No;
+    }
+    m_firstUnasked = 0;
+    fetchMore();
+}
+
+// Starts the next batch, unless one is under way (it calls here as it ends), the page is not
+// shown, or nothing wanted is left: then the preview is idle and says so.
+void PreviewPage::fetchMore() {
+    // Finding the tiles in sight lays the list out, which moves its bar, which calls here again.
+    if (m_batchRunning || m_choosing) return;
+    if (m_wanted != Wanted::None && isVisible()) {
+        std::vector<int> rows;
+        {
+            const QScopedValueRollback choosing(m_choosing, true);
+            rows = nextBatch();
+        }
+        if (!rows.empty()) return startBatch(rows);
+        if (const auto chance = m_pace.nextChance()) {
+            m_loading = true;
+            const auto wait =
+                std::chrono::ceil<std::chrono::milliseconds>(*chance - HostPace::Clock::now());
+            m_paceTimer->start(std::max<int>(1, static_cast<int>(wait.count())));
+            showCount();
+            return;
+        }
+    }
+    const bool was = std::exchange(m_loading, false);
+    if (was) finishIfDone();
+}
+
+// The entries in sight not yet asked for, in the order shown, then with 全部载入 the rest in list
+// order; each as the host bound lets it go.
+std::vector<int> PreviewPage::nextBatch() {
+    const int requests = m_forum->text().trimmed().isEmpty() ? 1 : 2;
+    const auto now = HostPace::Clock::now();
+    m_pace.nextChance();  // only those refused below count
+    std::vector<int> batch;
+    const auto consider = [&](int row) {
+        auto& asked = m_asked[static_cast<std::size_t>(row)];
+        if (asked != Asked::No || !m_model->awaits(row)) return;
+        QString& host = m_hosts[static_cast<std::size_t>(row)];
+        if (host.isEmpty()) host = hostOf(m_model->address(row));
+        if (!m_pace.take(host, requests, now)) return;
+        asked = Asked::InFlight;
+        batch.push_back(row);
+    };
+    for (const int row : rowsInSight()) {
+        if (batch.size() == kBatch) return batch;
+        consider(row);
+    }
+    if (m_wanted != Wanted::All) return batch;
+    const int count = m_model->entryCount();
+    while (m_firstUnasked < count &&
+           (m_asked[static_cast<std::size_t>(m_firstUnasked)] != Asked::No ||
+            !m_model->awaits(m_firstUnasked)))
+        ++m_firstUnasked;
+    for (int row = m_firstUnasked, end = std::min(count, m_firstUnasked + kLookedAt);
+         row < end && batch.size() < kBatch; ++row)
+        consider(row);
+    return batch;
+}
+
+// The source rows of the tiles in view, a row of tiles above them and a view's worth below, in
+// the order shown. Before the list has placed its tiles, the first batch's worth.
+std::vector<int> PreviewPage::rowsInSight() const {
+    const int shown = m_shown->rowCount();
+    std::vector<int> rows;
+    if (shown == 0) return rows;
+    const auto rectOf = [this](int row) { return m_tiles->visualRect(m_shown->index(row, 0)); };
+    int first = 0, end = std::min<int>(shown, static_cast<int>(kBatch) / 2);
+    const QRect firstRect = rectOf(0);
+    if (firstRect.isValid() && m_tiles->viewport()->height() > 0) {
+        // Placed in rows, left to right and top to bottom, in the order shown.
+        const int height = m_tiles->viewport()->height();
+        const auto partition = [&](int from, auto below) {
+            int low = from, high = shown;
+            while (low < high) {
+                const int middle = low + (high - low) / 2;
+                if (below(rectOf(middle))) {
+                    low = middle + 1;
+                } else {
+                    high = middle;
+                }
+            }
+            return low;
+        };
+        first = partition(0, [](const QRect& tile) { return tile.bottom() < 0; });
+        end = partition(first, [&](const QRect& tile) { return tile.top() < height; });
+        const int perRow =
+            std::max(1, m_tiles->viewport()->width() / std::max(1, firstRect.width() + kGap));
+        const int inView = end - first;
+        first = std::max(0, first - perRow);
+        end = std::min(shown, end + inView);
+    }
+    rows.reserve(static_cast<std::size_t>(end - first));
+    for (int row = first; row < end; ++row)
+        rows.push_back(m_shown->mapToSource(m_shown->index(row, 0)).row());
+    return rows;
+}
+
+void PreviewPage::startBatch(const std::vector<int>& rows) {
+    if (m_thread.joinable()) m_thread.join();  // it has posted its end already
+    m_batchRunning = true;
     m_loading = true;
     showCount();
+    std::vector<std::string> addresses;
+    addresses.reserve(rows.size());
+    for (const int row : rows) addresses.push_back(bytesFromText(m_model->address(row)));
     PictureFetchOptions options;
     options.fetch = m_fetchOptions;
     options.fetch.maxBytes = std::min(m_fetchOptions.maxBytes, kPictureMaxBytes);
@@ -200,10 +376,10 @@ void PreviewPage::startPreview() {
     options.foreignReferer = bytesFromText(m_forum->text().trimmed());
     const unsigned generation = m_generation;
     const bool fullSize = m_fullSize->isChecked();
-    m_thread = std::jthread([this, addresses = std::move(addresses), options, generation,
+    m_thread = std::jthread([this, rows, addresses = std::move(addresses), options, generation,
                              fullSize](std::stop_token stop) mutable {
         options.fetch.stop = std::move(stop);
-        bool failed = false;
+        bool outOfMemory = false;
         try {
             std::vector<bool> upgraded(addresses.size());
             if (fullSize) {
@@ -215,10 +391,12 @@ void PreviewPage::startPreview() {
             }
             fetchPictures(addresses, options, [&](PictureOutcome&& outcome) {
                 auto result = std::make_shared<PreviewResult>();
-                result->index = static_cast<int>(outcome.index);
+                const int row = rows[outcome.index];
+                result->index = row;
                 result->header = outcome.header;
                 result->bytes = outcome.fetch.body.size();
                 result->contentType = textFromBytes(outcome.fetch.contentType);
+                result->cancelled = pictureFailure(outcome) == PictureFailure::Cancelled;
                 result->problem = reasonOf(outcome);
                 result->hotlinkProtected = outcome.hotlinkProtected;
                 if (upgraded[outcome.index])
@@ -228,26 +406,42 @@ void PreviewPage::startPreview() {
                     result->thumbnail = thumbnailOf(outcome.fetch.body);
                 QMetaObject::invokeMethod(
                     this,
-                    [this, generation, result] {
-                        if (generation != m_generation) return;
-                        m_model->showResult(*result);
-                        showCount();
+                    [this, generation, row, result] {
+                        if (generation == m_generation) takeResult(row, *result);
                     },
                     Qt::QueuedConnection);
             });
         } catch (const std::bad_alloc&) {
-            failed = true;  // what arrived stays shown
+            outOfMemory = true;  // what arrived stays shown
         }
         QMetaObject::invokeMethod(
             this,
-            [this, generation, failed] {
-                if (generation != m_generation) return;
-                m_loading = false;
-                m_failed = failed;
-                finishIfDone();
+            [this, generation, outOfMemory] {
+                if (generation == m_generation) endBatch(outOfMemory);
             },
             Qt::QueuedConnection);
     });
+}
+
+void PreviewPage::takeResult(int row, const PreviewResult& result) {
+    Asked& asked = m_asked[static_cast<std::size_t>(row)];
+    // Stopped by a pause, not by the user: it waits to be fetched again.
+    if (result.cancelled && m_wanted != Wanted::None) {
+        asked = Asked::No;
+        m_firstUnasked = std::min(m_firstUnasked, row);
+        return;
+    }
+    asked = Asked::Done;
+    m_model->showResult(result);
+    showCount();
+}
+
+void PreviewPage::endBatch(bool outOfMemory) {
+    m_batchRunning = false;
+    m_outOfMemory = m_outOfMemory || outOfMemory;
+    // Out of memory, the preview takes no more.
+    if (outOfMemory) m_wanted = Wanted::None;
+    fetchMore();
 }
 
 QString PreviewPage::reasonOf(const PictureOutcome& outcome) {
@@ -256,7 +450,7 @@ QString PreviewPage::reasonOf(const PictureOutcome& outcome) {
         case PictureFailure::None:
             return {};
         case PictureFailure::Cancelled:
-            return tr("已取消");
+            return FetchStatus::cancelled();
         case PictureFailure::HttpStatus:
             return QStringLiteral("HTTP %1").arg(fetch.httpStatus);
         case PictureFailure::NotPicture:
@@ -268,12 +462,11 @@ QString PreviewPage::reasonOf(const PictureOutcome& outcome) {
         case PictureFailure::TooLarge:
             return tr("太大 (超过 %1)").arg(byteSize(fetch.body.size()));
         case PictureFailure::TimedOut:
-            return tr("超时");
         case PictureFailure::Unreachable:
         case PictureFailure::Broken:
             break;
     }
-    return tr("无法读取: %1").arg(textFromBytes(fetch.error));
+    return FetchStatus::reason(fetch);
 }
 
 void PreviewPage::applyMinimumSize() {
@@ -283,17 +476,32 @@ void PreviewPage::applyMinimumSize() {
                                       static_cast<std::uint32_t>(m_minimumHeight->value())})
             : std::nullopt);
     showCount();
+    fetchMore();  // tiles hidden bring others into sight
 }
 
 void PreviewPage::showCount() {
-    const int hidden = m_model->hiddenCount();
-    QString text = tr("已载入 %1 / %2").arg(m_model->arrivedCount()).arg(m_model->entryCount());
-    if (hidden > 0) text += tr(", 隐藏 %1").arg(hidden);
-    if (m_failed) text += tr(", 内存不足");
+    QString text = tr("已载入 %1 / %2, 失败 %3, 隐藏 %4")
+                       .arg(m_model->arrivedCount())
+                       .arg(m_model->entryCount())
+                       .arg(m_model->failedCount())
+                       .arg(m_model->hiddenCount());
+    if (m_outOfMemory) text += tr(", 内存不足");
     m_status->setText(text);
 }
 
-void PreviewPage::cancelPreview() { stopThread(); }
+// Esc: nothing more is asked for, and what has no outcome says it was cancelled.
+void PreviewPage::cancelPreview() {
+    if (!m_current || m_wanted == Wanted::None) return;
+    m_wanted = Wanted::None;
+    m_paceTimer->stop();
+    m_model->cancelPending();
+    if (m_batchRunning) {
+        m_thread.request_stop();
+    } else {
+        fetchMore();
+    }
+    showCount();
+}
 
 void PreviewPage::applyTicks() {
     if (!m_current) return;
@@ -304,6 +512,7 @@ void PreviewPage::applyTicks() {
     m_rewriting = false;
     m_rebuildCodeList();
     showCount();
+    fetchMore();
 }
 
 void PreviewPage::saveTicked() {
@@ -390,8 +599,11 @@ void PreviewPage::sourceEdited() {
     stopThread();
     ++m_generation;
     m_model->setAddresses({});
+    m_asked.clear();
+    m_hosts.clear();
+    m_wanted = Wanted::None;
     m_loading = false;
-    m_failed = false;
+    m_outOfMemory = false;
     m_current = false;
     m_status->setText(tr("来源列表已改变"));
     if (isVisible()) startPreview();

@@ -73,18 +73,19 @@ TEST_F(Preview, ATileForEachAddressWithSizeTypeAndWhyItFails) {
     struct Case {
         std::string path, size, info;
         bool thumbnail;
+        bool ticked;  // a failed one starts unticked
     };
     const bool webp = QImageReader::supportedImageFormats().contains("webp");
     const Case cases[] = {
-        {"/p/baseline-40x30.jpg", "40 × 30", "415 B · image/jpeg", true},
-        {"/p/rgb-64x48.png", "64 × 48", "329 B · image/png", true},
-        {"/p/missing.png", "? × ?", "HTTP 404", false},
-        {"/p/pal-21x13.gif", "21 × 13", "55 B · image/gif", true},
-        {"/html/rgb-64x48.png", "? × ?", "不是图片 (text/html)", false},
-        {"/p/alpha-300x200.webp", "300 × 200", "264 B · image/webp", webp},
-        {"/p/core-5x3.bmp", "5 × 3", "74 B · image/bmp", true},
-        {"/disguised/rgb-64x48.png", "? × ?", "不是图片 (image/png)", false},
-        {"/damaged/info-17x9.bmp", "? × ?", "图片已损坏", false},
+        {"/p/baseline-40x30.jpg", "40 × 30", "415 B · image/jpeg", true, true},
+        {"/p/rgb-64x48.png", "64 × 48", "329 B · image/png", true, true},
+        {"/p/missing.png", "? × ?", "HTTP 404", false, false},
+        {"/p/pal-21x13.gif", "21 × 13", "55 B · image/gif", true, true},
+        {"/html/rgb-64x48.png", "? × ?", "不是图片 (text/html)", false, false},
+        {"/p/alpha-300x200.webp", "300 × 200", "264 B · image/webp", webp, true},
+        {"/p/core-5x3.bmp", "5 × 3", "74 B · image/bmp", true, true},
+        {"/disguised/rgb-64x48.png", "? × ?", "不是图片 (image/png)", false, false},
+        {"/damaged/info-17x9.bmp", "? × ?", "图片已损坏", false, false},
     };
     std::vector<std::string> paths;
     for (const auto& c : cases) paths.push_back(c.path);
@@ -100,7 +101,9 @@ TEST_F(Preview, ATileForEachAddressWithSizeTypeAndWhyItFails) {
         EXPECT_EQ(tile.data(PreviewModel::AddressRole).toString(), address);
         EXPECT_EQ(sizeText(tile).toStdString(), cases[i].size) << cases[i].path;
         EXPECT_EQ(info(tile).toStdString(), cases[i].info) << cases[i].path;
-        EXPECT_TRUE(ticked(tile)) << cases[i].path;
+        EXPECT_EQ(ticked(tile), cases[i].ticked) << cases[i].path;
+        EXPECT_EQ(tile.data(PreviewModel::FileNameRole).toString().toStdString(),
+                  cases[i].path.substr(cases[i].path.rfind('/') + 1));
         const QPixmap thumbnail = tile.data(Qt::DecorationRole).value<QPixmap>();
         EXPECT_EQ(!thumbnail.isNull(), cases[i].thumbnail) << cases[i].path;
         EXPECT_LE(thumbnail.width(), 120) << cases[i].path;
@@ -109,8 +112,10 @@ TEST_F(Preview, ATileForEachAddressWithSizeTypeAndWhyItFails) {
         QAccessibleInterface* cell = accessible->child(static_cast<int>(i));
         ASSERT_NE(cell, nullptr) << cases[i].path;
         EXPECT_EQ(cell->text(QAccessible::Name), address);
-        EXPECT_TRUE(cell->state().checkable && cell->state().checked) << cases[i].path;
+        EXPECT_TRUE(cell->state().checkable) << cases[i].path;
+        EXPECT_EQ(cell->state().checked, cases[i].ticked) << cases[i].path;
     }
+    EXPECT_EQ(control<QLabel>("PreviewStatus")->text(), "已载入 9 / 9, 失败 4, 隐藏 0");
     EXPECT_FALSE(tiles()[5].data(PreviewModel::HotlinkRole).toBool());  // not checked
 }
 
@@ -243,18 +248,20 @@ TEST_F(Preview, MinimumSizeUnticksAndHidesSmallPictures) {
     for (const QModelIndex& tile : tiles()) shown << sizeText(tile);
     // 40 × 30 is one row too low, 21 × 13 too narrow; the failed one has no size to judge.
     EXPECT_EQ(shown, (QStringList{"64 × 48", "300 × 200", "? × ?"}));
-    EXPECT_EQ(control<QLabel>("PreviewStatus")->text(), "已载入 5 / 5, 隐藏 2");
-    // Shown again, they are ticked again; hidden, they are dropped with the unticked.
+    EXPECT_EQ(control<QLabel>("PreviewStatus")->text(), "已载入 5 / 5, 失败 1, 隐藏 2");
+    // Shown again, they are ticked again (the failed one stays unticked); hidden, they are
+    // dropped with the unticked.
     control<QCheckBox>("CheckBox_MinSize")->setChecked(false);
     ASSERT_EQ(tiles().size(), 5);
     for (const QModelIndex& tile : tiles())
-        EXPECT_TRUE(ticked(tile)) << sizeText(tile).toStdString();
-    EXPECT_EQ(control<QLabel>("PreviewStatus")->text(), "已载入 5 / 5");
+        EXPECT_EQ(ticked(tile), !tile.data(PreviewModel::FailedRole).toBool())
+            << sizeText(tile).toStdString();
+    EXPECT_EQ(control<QLabel>("PreviewStatus")->text(), "已载入 5 / 5, 失败 1, 隐藏 0");
     control<QCheckBox>("CheckBox_MinSize")->setChecked(true);
     QTest::mouseClick(control<QPushButton>("PreviewApply"), Qt::LeftButton);
-    EXPECT_EQ(linesOf(*sourceList()).size(), 3);
+    EXPECT_EQ(linesOf(*sourceList()).size(), 2);
     control<QCheckBox>("CheckBox_MinSize")->setChecked(false);
-    EXPECT_EQ(tiles().size(), 3);  // the applied ones are gone for good
+    EXPECT_EQ(tiles().size(), 2);  // the applied ones are gone for good
 }
 
 TEST_F(Preview, HotlinkMarkOnPicturesAForumCannotShow) {
@@ -319,7 +326,9 @@ TEST_F(Preview, SixtyThousandAddressesMakeNoWidgetEach) {
     // Stopped, every one of them says so, and the last one is reached at the list's end.
     QTest::keyClick(m_form.get(), Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page()->loading(); }, 60000));
-    EXPECT_EQ(control<QLabel>("PreviewStatus")->text(), "已载入 60000 / 60000");
+    // Only what the view holds and its margin was asked for; the rest says it was cancelled.
+    EXPECT_LE(m_server.requests(), 120);
+    EXPECT_EQ(control<QLabel>("PreviewStatus")->text(), "已载入 0 / 60000, 失败 0, 隐藏 0");
     const QModelIndex last = list()->model()->index(kAddresses - 1, 0);
     EXPECT_EQ(info(last), "已取消");
     list()->setFocus();
