@@ -175,7 +175,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TFo
 
     fillPages();
     m_preview = new vantrel::PreviewPage(
-        *m_ui->Memo_ImgUrlList, [this] { rebuildCodeList(); }, m_ui->PageControl1);
+        *m_ui->Memo_ImgUrlList,
+        [this] {
+            rebuildCodeList();
+            showListCount();
+        },
+        m_ui->PageControl1);
     m_ui->PageControl1->addTab(m_preview, tr("预览"));
     // Saving pictures shows in the status bar, and Esc or its button cancels it as a fetch.
     connect(m_preview, &vantrel::PreviewPage::saveStatus, this,
@@ -312,7 +317,18 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
-void TForm1::setStatus(const QString& text) { m_statusPanel->setText(text); }
+void TForm1::setStatus(const QString& text) {
+    m_reported.reset();
+    m_statusPanel->setText(text);
+}
+
+void TForm1::showListCount() {
+    if (!m_reported) return;
+    vantrel::FetchResult reported = std::move(*m_reported);
+    setStatus(vantrel::FetchStatus::done(static_cast<qsizetype>(m_ui->Memo_ImgUrlList->lineCount()),
+                                         reported, m_fetchOptions.maxBytes, m_reportedThorough));
+    m_reported = std::move(reported);
+}
 
 void TForm1::showMessage(const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok,
@@ -390,8 +406,9 @@ void TForm1::finishFetch(vantrel::FetchOutcome outcome) {
         return;
     }
     m_ui->Memo_ImgUrlList->setLines(std::move(outcome.links));
-    setStatus(vantrel::FetchStatus::done(static_cast<qsizetype>(m_ui->Memo_ImgUrlList->lineCount()),
-                                         result, m_fetchOptions.maxBytes, outcome.thorough));
+    m_reported = result;
+    m_reportedThorough = outcome.thorough;
+    showListCount();
     showCharset(outcome.charset);
 }
 

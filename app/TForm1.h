@@ -86,6 +86,7 @@ private:
     void endFetch();
     void showCharset(const vantrel::PageCharset& charset);
     void rebuildCodeList();
+    void showListCount();
 
     std::unique_ptr<Ui::TForm1> m_ui;
     QLabel* m_statusPanel = nullptr;
@@ -98,6 +99,10 @@ private:
     vantrel::FetchOptions m_fetchOptions;
     bool m_fetching = false;
     bool m_cancelled = false;
+    // The fetch the status bar reports, so that its count follows the list as the preview
+    // rewrites it; none while it reports anything else.
+    std::optional<vantrel::FetchResult> m_reported;
+    bool m_reportedThorough = false;
     // Written by the fetching thread, read by the progress timer.
     std::atomic<std::uint64_t> m_received{0}, m_announced{0};
     std::jthread m_fetchThread;

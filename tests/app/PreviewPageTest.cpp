@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,13 +16,16 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
+#include "app/HostPace.h"
 #include "app/PreviewDelegate.h"
 #include "app/PreviewModel.h"
 #include "tests/app/WindowFixture.h"
 #include "tests/links/save/SaveTestFolder.h"
+#include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/PathServer.h"
 #include "tests/support/PictureServer.h"
 
@@ -264,17 +268,133 @@ TEST_F(Preview, MinimumSizeUnticksAndHidesSmallPictures) {
     EXPECT_EQ(tiles().size(), 2);  // the applied ones are gone for good
 }
 
-TEST_F(Preview, HotlinkMarkOnPicturesAForumCannotShow) {
+TEST_F(Preview, HotlinkMarkOnPicturesAForumCannotShowOnEnterInTheForumField) {
     setSource({"/p/rgb-64x48.png", "/hotlink/rgb-64x48.png", "/swap/pal-21x13.gif"});
-    control<QLineEdit>("Edit_ForumUrl")->setText("https://bbs.example/thread-1.html");
     look();
+    EXPECT_EQ(control<QLabel>("PreviewStatus")->text(), "已载入 3 / 3, 失败 0, 隐藏 0");
+    auto* forum = control<QLineEdit>("Edit_ForumUrl");
+    forum->setText("https://bbs.example/thread-1.html");
+    QTest::keyClick(forum, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page()->loading(); }, 20000));
     const auto shown = tiles();
     ASSERT_EQ(shown.size(), 3);
     const bool want[] = {false, true, true};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(shown[i].data(PreviewModel::HotlinkRole).toBool(), want[i]) << i;
+        EXPECT_EQ(ticked(shown[i]), !want[i]) << i;
         EXPECT_EQ(sizeText(shown[i]), i == 2 ? "21 × 13" : "64 × 48") << i;
     }
+    EXPECT_EQ(control<QLabel>("PreviewStatus")->text(), "已载入 3 / 3, 失败 2, 隐藏 0");
+}
+
+TEST_F(Preview, LargestFirstBesideListOrder) {
+    setSource({"/p/pal-21x13.gif", "/p/missing.png", "/p/alpha-300x200.webp", "/p/rgb-64x48.png",
+               "/p/baseline-40x30.jpg"});
+    look();
+    const auto sizes = [&] {
+        QStringList shown;
+        for (const QModelIndex& tile : tiles()) shown << sizeText(tile);
+        return shown;
+    };
+    const QStringList listed{"21 × 13", "? × ?", "300 × 200", "64 × 48", "40 × 30"};
+    EXPECT_EQ(sizes(), listed);
+    auto* order = control<QComboBox>("PreviewOrder");
+    order->setCurrentIndex(1);
+    EXPECT_EQ(sizes(), (QStringList{"300 × 200", "64 × 48", "40 × 30", "21 × 13", "? × ?"}));
+    order->setCurrentIndex(0);
+    EXPECT_EQ(sizes(), listed);
+}
+
+// The view holds two rows of four tiles and part of a third: with its margin (a row above, a
+// view's worth below) at most 28 tiles are asked for, far fewer than the list holds.
+TEST_F(Preview, AsksOnlyForTheTilesInSightAndPausesWhenLeft) {
+    QStringList lines;
+    for (int i = 0; i < 2000; ++i)
+        lines << QString::fromStdString(m_server.url("/slow/rgb-64x48.png"));
+    putLines(*sourceList(), lines);
+    auto* pages = control<QTabWidget>("PageControl1");
+    pages->setCurrentWidget(page());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_server.slowClients() > 0; }, 20000));
+    QTest::qWait(300);
+    const int asked = m_server.requests();
+    EXPECT_GT(asked, 0);
+    EXPECT_LE(asked, 28);
+    EXPECT_TRUE(page()->loading());
+    // Left, the page stops asking at once; its unfinished tiles wait, not cancelled.
+    pages->setCurrentIndex(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_server.slowClients() == 0; }, 20000));
+    const int whenLeft = m_server.requests();
+    QTest::qWait(300);
+    EXPECT_EQ(m_server.requests(), whenLeft);
+    EXPECT_EQ(info(list()->model()->index(0, 0)), "");
+    // Shown again, it asks for the same tiles again, where it stopped.
+    pages->setCurrentWidget(page());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_server.slowClients() > 0; }, 20000));
+    QTest::qWait(300);
+    EXPECT_LE(m_server.requests(), whenLeft + 28);
+    // Scrolled to the end, the last tiles are asked for, and only those near them.
+    const int beforeScroll = m_server.requests();
+    QTest::keyClick(m_form.get(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page()->loading(); }, 20000));
+    QTest::mouseClick(control<QPushButton>("PreviewRefresh"), Qt::LeftButton);
+    list()->scrollToBottom();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_server.slowClients() > 0; }, 20000));
+    QTest::qWait(300);
+    EXPECT_LE(m_server.requests(), beforeScroll + 2 * 28);
+}
+
+TEST_F(Preview, LoadAllFetchesTheRestWithinTheHostBound) {
+    setSource(std::vector<std::string>(60, "/p/rgb-64x48.png"));
+    page()->setHostBound(10, std::chrono::minutes(1));
+    // The view asks for its tiles, of which the bound lets ten go.
+    control<QTabWidget>("PageControl1")->setCurrentWidget(page());
+    auto* status = control<QLabel>("PreviewStatus");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return status->text().startsWith("已载入 10 / 60"); }, 20000));
+    QTest::mouseClick(control<QPushButton>("PreviewLoadAll"), Qt::LeftButton);
+    QTest::qWait(300);
+    EXPECT_EQ(m_server.requests(), 10);
+    EXPECT_TRUE(page()->loading());  // waiting for the bound
+    // A wider bound lets the rest go, with 全部载入 in force.
+    page()->setHostBound(100, std::chrono::minutes(1));
+    QTest::mouseClick(control<QPushButton>("PreviewLoadAll"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page()->loading(); }, 20000));
+    EXPECT_EQ(status->text(), "已载入 60 / 60, 失败 0, 隐藏 0");
+    EXPECT_EQ(m_server.requests(), 60);
+    // With the hotlink check, each picture is two requests.
+    page()->setHostBound(10, std::chrono::minutes(1));
+    control<QLineEdit>("Edit_ForumUrl")->setText("https://bbs.example/");
+    QTest::mouseClick(control<QPushButton>("PreviewRefresh"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status->text().startsWith("已载入 5 / 60"); }, 20000));
+    QTest::qWait(300);
+    EXPECT_EQ(m_server.requests(), 70);
+}
+
+TEST_F(Preview, ReasonsInTheWindowsLanguage) {
+    // Nothing listens on port 1 of the loopback address: the connection is refused.
+    putLines(*sourceList(), {"http://127.0.0.1:1/a.png", "notaddress"});
+    look();
+    const auto shown = tiles();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(info(shown[0]), "连接被拒绝");
+    EXPECT_EQ(info(shown[1]), "不是 http 或 https 地址");
+    for (const QModelIndex& tile : shown) EXPECT_FALSE(ticked(tile)) << info(tile).toStdString();
+}
+
+TEST_F(Preview, AppliedTicksCountInTheStatusBar) {
+    const std::string page = "<img src=\"" + m_server.url("/p/rgb-64x48.png") + "\"><img src=\"" +
+                             m_server.url("/p/missing.png") + "\"><img src=\"" +
+                             m_server.url("/p/pal-21x13.gif") + "\">";
+    LoopbackHttpServer pages([&](const std::string&, Connection& connection) {
+        connection.send(
+            LoopbackHttpServer::response("200 OK", page, "Content-Type: text/html\r\n"));
+    });
+    fetch(pages.url("/thread.html"));
+    EXPECT_EQ(m_form->statusText(), "读取完成. 连接总数: 3");
+    look();
+    QTest::mouseClick(control<QPushButton>("PreviewApply"), Qt::LeftButton);
+    EXPECT_EQ(linesOf(*sourceList()).size(), 2);
+    EXPECT_EQ(m_form->statusText(), "读取完成. 连接总数: 2");
 }
 
 TEST_F(Preview, NewPreviewNewFetchAndClosingCancelTheTransfers) {
@@ -337,6 +457,37 @@ TEST_F(Preview, SixtyThousandAddressesMakeNoWidgetEach) {
     EXPECT_TRUE(list()->viewport()->rect().contains(list()->visualRect(last)));
     EXPECT_EQ(list()->indexAt(list()->visualRect(last).center()), last);
     EXPECT_EQ(page()->findChildren<QWidget*>(), widgets);
+}
+
+// Each step: `requests` more to `host` at `at` seconds, and whether they may go; a bound of three
+// a minute.
+TEST(HostPace, AtMostTheBoundWithinAnyWindowForEachHost) {
+    struct Step {
+        const char* host;
+        int requests;
+        int at;
+        bool goes;
+    };
+    const Step steps[] = {
+        {"a", 2, 0, true},   {"a", 2, 1, false},  // 4 > 3
+        {"a", 1, 1, true},   {"b", 3, 2, true},   // hosts apart
+        {"a", 1, 59, false}, {"a", 2, 60, true},  // the first two have aged out at 60
+        {"a", 1, 60, false}, {"a", 1, 61, true},  // and the third at 61
+        {"c", 5, 62, true},                       // alone, past the bound
+        {"c", 1, 63, false},
+    };
+    HostPace pace(3, std::chrono::minutes(1));
+    const auto start = HostPace::Clock::now();
+    for (const Step& step : steps) {
+        EXPECT_EQ(pace.take(step.host, step.requests, start + std::chrono::seconds(step.at)),
+                  step.goes)
+            << step.host << " " << step.requests << " at " << step.at;
+    }
+    // The next chance is the earliest at which a refused one could go: a's first at 0 + 60.
+    EXPECT_EQ(pace.nextChance(), start + std::chrono::seconds(60));
+    EXPECT_EQ(pace.nextChance(), std::nullopt);
+    EXPECT_EQ(hostOf("http://Img.Example.net:8080/a.png?x"), "img.example.net");
+    EXPECT_EQ(hostOf("notaddress"), "notaddress");
 }
 
 }  // namespace
