@@ -190,6 +190,36 @@ TEST(WindowStatusBar, UsesTheSystemsStatusBarFont) {
     QApplication::setFont(oldFont, "QStatusBar");
 }
 
+// A theme tool that replaced the application font (qt6ct) cut texts and wrapped tile texts: the
+// skin pins the designed font of every control, the status bar keeping the system's own.
+TEST_F(WindowText, TheSkinPinsTheDesignedFontsUnderAnyApplicationFont) {
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    const QString oldSheet = application->styleSheet();
+    const QFont windowFont = QApplication::font();
+    const QFont statusBarFont = QApplication::font("QStatusBar");
+    ASSERT_TRUE(vantrel::applySkin(*application));
+    QFont themed(QStringLiteral("DejaVu Sans"));
+    themed.setPointSize(14);
+    QApplication::setFont(themed);  // as the theme sets it, once the window is up
+    QApplication::setFont(themed, "QStatusBar");
+    const QStringList designed{
+        "Label1",          "Edit_Url",     "Memo_ImgUrlList", "Button1",        "RadioButton_jpg",
+        "RadioButton_Ubb", "Button2",      "Label3",          "Edit_ImgTitle",  "CheckBox_Thorough",
+        "Button4",         "PageControl1", "PreviewRefresh",  "PreviewLoadAll", "PreviewOrder",
+        "PreviewStatus",   "PreviewList",  "CheckBox_MinSize"};
+    for (const QString& name : designed) {
+        auto* widget = m_form->findChild<QWidget*>(name);
+        ASSERT_NE(widget, nullptr) << name.toStdString();
+        const QFontInfo font(widget->font());
+        EXPECT_EQ(font.pixelSize(), 12) << name.toStdString();
+        EXPECT_EQ(widget->font().families().value(0), QStringLiteral("宋体")) << name.toStdString();
+    }
+    EXPECT_EQ(control<QLabel>("StatusPanel")->font().family(), statusBarFont.family());
+    QApplication::setFont(windowFont);
+    QApplication::setFont(statusBarFont, "QStatusBar");
+    application->setStyleSheet(oldSheet);
+}
+
 // The fields stopped at 32,767 characters.
 TEST_F(WindowText, FieldsTakeTextOfAnyLength) {
     const QString longText = QStringLiteral("http://h/") + QString(40000, QLatin1Char('x'));
