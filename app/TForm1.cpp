@@ -213,6 +213,11 @@ TForm1::~TForm1() {
     if (Form1 == this) Form1 = nullptr;
 }
 
+bool TForm1::working() const {
+    return m_fetching || m_preview->loading() || m_ui->Memo_ImgUrlList->releasing() ||
+           m_ui->Memo_ImgList->releasing();
+}
+
 void TForm1::applySettings() {
     using namespace vantrel::settings;
     m_ui->Edit_Url->setText(QString::fromUtf8(kPortalUrl));

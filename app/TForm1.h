@@ -43,6 +43,9 @@ public:
 
     QString statusText() const { return m_statusPanel->text(); }
     bool fetching() const { return m_fetching; }
+    // Whether a thread of the window is still at work: a page's fetch or scan, the preview's
+    // pictures, a memo's document.
+    bool working() const;
     // Limits for the fetches that follow: by default none but the stall and connect limits.
     void setFetchOptions(const vantrel::FetchOptions& options);
 

@@ -148,6 +148,13 @@ int runVantrel(int argc, char** argv) {
     TForm1 window;
     window.show();
     application.exec();
+    // A stop reaches a fetch between two reads, but a compressed answer may take seconds to
+    // decode and a scan of a large page as long: the window is closed and the program writes
+    // nothing, so the process ends without waiting for them, the guard going with it.
+    if (window.working()) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
     return 0;
 }
 

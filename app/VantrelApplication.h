@@ -20,6 +20,7 @@ private:
 // Start-up: the single-instance guard, the application with its title and skin, the main window
 // and the message loop. Reads no arguments of its own. Returns 0, also when another instance
 // runs; without a display it prints one line saying so and ends the process with status 1.
+// Closed while a thread of the window is at work, it ends the process at once, with status 0.
 int runVantrel(int argc, char** argv);
 
 }  // namespace vantrel
