@@ -1,6 +1,7 @@
 #include "app/FirstLineValidator.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vantrel {
 
@@ -34,7 +35,9 @@ QValidator::State FirstLineValidator::validate(QString& input, int& position) co
         position = static_cast<int>(i);
         break;
     }
-    return Acceptable;
+    if (input.size() <= m_maximum) return Acceptable;
+    if (m_refused) m_refused();
+    return Invalid;
 }
 
 }  // namespace vantrel

@@ -134,7 +134,12 @@ constexpr FormatButton kFormatButtons[] = {
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TForm1>()) {
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent),
+      m_ui(std::make_unique<Ui::TForm1>()),
+      m_address(kMaxAddressLength, [this] {
+          setStatus(tr("地址太长, 未放入: 网页地址最多 %1 个字符").arg(kMaxAddressLength));
+      }) {
     Form1 = this;
     m_ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -247,12 +252,13 @@ void TForm1::fillPages() {
     }
 }
 
-// The single-line fields take text of any length, and of a pasted text its first line.
+// The single-line fields take, of a pasted text, its first line; of any length but the address,
+// which the validator bounds (a cut would hide that the address is not what was pasted).
 void TForm1::setUpFields() {
     for (QLineEdit* field :
          {m_ui->Edit_Url, m_ui->Edit_ImgTitle, m_ui->Edit_ImgUrl, m_ui->Edit_CodeTemplate}) {
         field->setMaxLength(std::numeric_limits<int>::max());
-        field->setValidator(&m_firstLine);
+        field->setValidator(field == m_ui->Edit_Url ? &m_address : &m_firstLine);
     }
 }
 

@@ -38,6 +38,10 @@ class TForm1 : public QWidget {
     Q_OBJECT
 
 public:
+    // The longest page address the address field takes: far past what servers accept in a
+    // request line (some kilobytes), far short of what a paste by mistake brings.
+    static constexpr qsizetype kMaxAddressLength = 65536;
+
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -98,6 +102,7 @@ private:
     QLabel* m_charsetPanel = nullptr;
     vantrel::PreviewPage* m_preview = nullptr;  // the third page, owned by the page control
     vantrel::FirstLineValidator m_firstLine;
+    vantrel::FirstLineValidator m_address;
     bool m_labelPressed = false;
     vantrel::FetchOptions m_fetchOptions;
     bool m_fetching = false;

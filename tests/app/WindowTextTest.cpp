@@ -220,6 +220,25 @@ TEST_F(WindowText, TheSkinPinsTheDesignedFontsUnderAnyApplicationFont) {
     application->setStyleSheet(oldSheet);
 }
 
+// Pasting 10 MB into the address field froze the window for 40 s: a paste that would make the
+// address longer than any server takes is refused whole, what was typed kept, and the status bar
+// says why.
+TEST_F(WindowText, TheAddressFieldRefusesTextPastAnAddressLength) {
+    auto* field = control<QLineEdit>("Edit_Url");
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("http://h/"));
+    QApplication::clipboard()->setText(QString(TForm1::kMaxAddressLength, QLatin1Char('x')));
+    field->paste();
+    EXPECT_EQ(field->text(), QStringLiteral("http://h/"));
+    EXPECT_EQ(m_form->statusText(), QStringLiteral("地址太长, 未放入: 网页地址最多 65536 个字符"));
+    // Up to the bound it goes in.
+    QApplication::clipboard()->setText(QString(TForm1::kMaxAddressLength - 9, QLatin1Char('x')));
+    field->paste();
+    EXPECT_EQ(field->text().size(), TForm1::kMaxAddressLength);
+    QTest::keyClicks(field, QStringLiteral("y"));
+    EXPECT_EQ(field->text().size(), TForm1::kMaxAddressLength);
+}
+
 // The fields stopped at 32,767 characters.
 TEST_F(WindowText, FieldsTakeTextOfAnyLength) {
     const QString longText = QStringLiteral("http://h/") + QString(40000, QLatin1Char('x'));
