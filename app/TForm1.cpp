@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -135,9 +137,7 @@ constexpr FormatButton kFormatButtons[] = {
 }  // namespace
 
 TForm1::TForm1(QWidget* parent)
-    : QWidget(parent),
-      m_ui(std::make_unique<Ui::TForm1>()),
-      m_address(kMaxAddressLength, [this] {
+    : QWidget(parent), m_ui(std::make_unique<Ui::TForm1>()), m_address(kMaxAddressLength, [this] {
           setStatus(tr("地址太长, 未放入: 网页地址最多 %1 个字符").arg(kMaxAddressLength));
       }) {
     Form1 = this;
@@ -193,6 +193,7 @@ TForm1::TForm1(QWidget* parent)
                 setStatus(text);
                 if (!m_fetching) m_cancelButton->setVisible(running);
             });
+    nameForScreenReaders();
     setUpFields();
     applySettings();
     placeNotes();
@@ -216,6 +217,19 @@ TForm1::~TForm1() {
     m_fetchThread.request_stop();
     if (m_fetchThread.joinable()) m_fetchThread.join();
     if (Form1 == this) Form1 = nullptr;
+}
+
+// Names a screen reader says for controls that have no text of their own, and for the tab bar's
+// scroll buttons, which Qt names in English alone.
+void TForm1::nameForScreenReaders() {
+    m_ui->StatusBar1->setAccessibleName(tr("状态栏"));
+    m_statusPanel->setAccessibleName(tr("状态"));
+    m_ui->Edit_SoftVer->setAccessibleName(tr("版本号"));
+    for (QToolButton* button :
+         m_ui->PageControl1->tabBar()->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        button->setAccessibleName(button->arrowType() == Qt::LeftArrow ? tr("向左滚动")
+                                                                       : tr("向右滚动"));
+    }
 }
 
 bool TForm1::working() const {

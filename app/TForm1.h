@@ -80,6 +80,7 @@ private:
     void setUpFields();
     void applySettings();
     void placeNotes();
+    void nameForScreenReaders();
     void wireRadioButtons();
     void listWithFilter(const vantrel::ImageFilter& named);
     void switchFormat();

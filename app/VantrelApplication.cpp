@@ -1,5 +1,6 @@
 #include "app/VantrelApplication.h"
 
+#include <QAccessible>
 #include <QByteArray>
 #include <QFont>
 #include <QIcon>
@@ -15,6 +16,7 @@
 
 #include "app/Skin.h"
 #include "app/TForm1.h"
+#include "app/TabBarAccessible.h"
 #include "platform/SingleInstance.h"
 
 // The skin is compiled into a static library, whose resources must be registered by hand.
@@ -107,6 +109,7 @@ VantrelApplication::VantrelApplication(int& argc, char** argv) : QApplication(ar
         icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
     }
     setWindowIcon(icon);
+    QAccessible::installFactory(&tabBarAccessible);
     // The status bar keeps the system's status-bar font, read before the window font replaces
     // the platform's fonts.
     const QFont statusBarFont = QApplication::font("QStatusBar");

@@ -274,6 +274,30 @@
         <source>预览</source>
         <translation>Preview</translation>
     </message>
+    <message>
+        <source>地址太长, 未放入: 网页地址最多 %1 个字符</source>
+        <translation>Address too long, not taken: a page address has at most %1 characters</translation>
+    </message>
+    <message>
+        <source>状态栏</source>
+        <translation>Status bar</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>版本号</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>向左滚动</source>
+        <translation>Scroll left</translation>
+    </message>
+    <message>
+        <source>向右滚动</source>
+        <translation>Scroll right</translation>
+    </message>
 </context>
 <context>
     <name>VantrelApplication</name>

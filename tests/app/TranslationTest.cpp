@@ -220,6 +220,9 @@ TEST_F(Translation, EveryInputHasAnAccessibleName) {
         {"Memo_ImgList", "生成的代码", "Code lines"},
         {"Edit_ImgTitle", "图片说明", "Picture title"},
         {"Edit_ImgUrl", "图片链接", "Picture link"},
+        {"Edit_SoftVer", "版本号", "Version"},
+        {"StatusBar1", "状态栏", "Status bar"},
+        {"StatusPanel", "状态", "Status"},
     };
     for (const Text& text : named) {
         QAccessibleInterface* accessible =
@@ -239,13 +242,40 @@ TEST_F(Translation, EveryInputHasAnAccessibleName) {
     for (auto* w : m_form->findChildren<QPlainTextEdit*>()) inputs << w;
     for (auto* w : m_form->findChildren<QAbstractButton*>()) inputs << w;
     for (QWidget* input : inputs) {
-        if (input->objectName() == QStringLiteral("Edit_SoftVer")) continue;  // never shown
-        if (qobject_cast<QTabBar*>(input->parentWidget()) != nullptr) continue;
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(input);
         ASSERT_NE(accessible, nullptr) << input->objectName().toStdString();
         EXPECT_FALSE(accessible->text(QAccessible::Name).trimmed().isEmpty())
             << input->objectName().toStdString();
     }
+}
+
+// Qt reported the current tab as focused wherever the focus was, and named the tab bar's scroll
+// buttons in English alone.
+TEST_F(Translation, TabsAsScreenReadersShouldSeeThem) {
+    auto* pages = control<QTabWidget>("PageControl1");
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(pages->tabBar());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->childCount(), pages->count() + 2);
+    const auto tabState = [&](int tab) { return bar->child(tab)->state(); };
+    control<QLineEdit>("Edit_Url")->setFocus();
+    for (int tab = 0; tab < pages->count(); ++tab) {
+        EXPECT_EQ(bar->child(tab)->role(), QAccessible::PageTab);
+        EXPECT_EQ(bar->child(tab)->text(QAccessible::Name), pages->tabText(tab));
+        EXPECT_FALSE(tabState(tab).focused) << tab;
+        EXPECT_EQ(tabState(tab).selected, tab == 0) << tab;
+        EXPECT_EQ(bar->indexOfChild(bar->child(tab)), tab);
+    }
+    pages->tabBar()->setFocus();
+    EXPECT_TRUE(tabState(0).focused);
+    EXPECT_FALSE(tabState(1).focused);
+    bar->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(pages->currentIndex(), 1);
+    EXPECT_TRUE(tabState(1).focused && tabState(1).selected);
+    EXPECT_EQ(bar->child(pages->count())->text(QAccessible::Name),
+              want({"", "向左滚动", "Scroll left"}));
+    EXPECT_EQ(bar->child(pages->count() + 1)->text(QAccessible::Name),
+              want({"", "向右滚动", "Scroll right"}));
+    pages->setCurrentIndex(0);
 }
 
 }  // namespace
