@@ -122,7 +122,10 @@ void TMemo::setLines(TextLines utf8Lines) {
                 oneRowEach && !breaks && line.find("\xE2\x80\xA8") == std::string_view::npos;
         }
     }
-    m_holding = m_lines.size() >= kHeldFrom && lineWrapMode() == NoWrap && oneRowEach;
+    const bool longLine = std::any_of(m_lines.begin(), m_lines.end(), [](std::string_view line) {
+        return line.size() > kLongestShown;
+    });
+    m_holding = (m_lines.size() >= kHeldFrom || longLine) && lineWrapMode() == NoWrap && oneRowEach;
     m_linesCurrent = whole;
     {
         // Told once, below, with the memo already as it stays.
@@ -338,7 +341,7 @@ void TMemo::measureHeld() {
         [this](std::size_t a, std::size_t b) { return m_lines[a].size() > m_lines[b].size(); });
     m_heldWidth = 0;
     for (std::size_t i = 0; i < measured; ++i) {
-        QTextLayout row(textFromBytes(m_lines[longest[i]]));
+        QTextLayout row(shownLine(longest[i]));
         layOut(row, *document());
         m_heldWidth = std::max(m_heldWidth, rowWidth(row, *document()));
     }
@@ -356,7 +359,7 @@ void TMemo::fitScrollBars() {
     qreal y = rowHeight(empty) + margin;
     int fitting = y > visible ? 0 : 1;
     for (std::size_t line = m_lines.size(); y <= visible && line-- > 0;) {
-        QTextLayout row(textFromBytes(m_lines[line]));
+        QTextLayout row(shownLine(line));
         layOut(row, *document());
         y += rowHeight(row);
         if (y <= visible) ++fitting;
@@ -388,7 +391,7 @@ void TMemo::paintHeld() {
     int widest = m_heldWidth;
     for (std::size_t line = static_cast<std::size_t>(m_top);
          line < m_lines.size() && y < viewport()->height(); ++line) {
-        const QString text = textFromBytes(m_lines[line]);
+        const QString text = shownLine(line);
         QTextLayout row(text);
         layOut(row, *document());
         QList<QTextLayout::FormatRange> selections;
@@ -416,6 +419,16 @@ void TMemo::paintHeld() {
             },
             Qt::QueuedConnection);
     }
+}
+
+QString TMemo::shownLine(std::size_t line) const {
+    const std::string_view bytes = m_lines[line];
+    if (bytes.size() <= kLongestShown) return textFromBytes(bytes);
+    // Cut before a character, never inside one.
+    std::size_t cut = kLongestShown;
+    while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) --cut;
+    return textFromBytes(bytes.substr(0, cut)) +
+           tr(" … (此行共 %1 字节, 只显示开头)").arg(bytes.size());
 }
 
 void TMemo::scrollContentsBy(int dx, int dy) {
@@ -505,6 +518,58 @@ void TMemo::inputMethodEvent(QInputMethodEvent* event) {
         return event->accept();
     }
     waitForDocument(event, this);
+}
+
+void TMemo::insertFromMimeData(const QMimeData* source) {
+    if (m_holding || !source->hasText()) return QPlainTextEdit::insertFromMimeData(source);
+    const QString pasted = source->text();
+    // CR LF counts twice: a paste of some hundred lines too many is spliced, none too few.
+    if (pasted.size() <= kSplicedFrom &&
+        pasted.count(QLatin1Char('\n')) + pasted.count(QLatin1Char('\r')) + 1 <
+            static_cast<qsizetype>(kHeldFrom))
+        return QPlainTextEdit::insertFromMimeData(source);
+    splice(pasted);
+}
+
+// The lines as they would stand with `pasted` in place of the selection, as UTF-8 in one pass:
+// the lines before and after it as they are, the paste split at its breaks (CR LF, CR, LF, and
+// the paragraph separator, as the document splits them).
+void TMemo::splice(const QString& pasted) {
+    const QTextCursor cursor = textCursor();
+    const QTextBlock first = document()->findBlock(cursor.selectionStart());
+    const QTextBlock last = document()->findBlock(cursor.selectionEnd());
+    const QString before = first.text().left(cursor.selectionStart() - first.position());
+    const QString after = last.text().mid(cursor.selectionEnd() - last.position());
+    QString middle = before + pasted + after;
+    middle.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'))
+        .replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    const std::string bytes = bytesFromText(middle);
+    const TextLines& old = lines();
+    const auto firstLine = static_cast<std::size_t>(first.blockNumber());
+    const auto lastLine = static_cast<std::size_t>(last.blockNumber());
+    TextLines spliced;
+    spliced.reserve(old.size() + static_cast<std::size_t>(pasted.count(QLatin1Char('\n'))) + 1,
+                    old.bytes().size() + bytes.size());
+    for (std::size_t line = 0; line < firstLine && line < old.size(); ++line)
+        spliced.push_back(old[line]);
+    std::size_t start = 0;
+    for (std::size_t end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1)
+        spliced.push_back(std::string_view(bytes).substr(start, end - start));
+    spliced.push_back(std::string_view(bytes).substr(start));
+    const std::size_t pastedEnd = spliced.size() - 1;
+    for (std::size_t line = lastLine + 1; line < old.size(); ++line) spliced.push_back(old[line]);
+    // A break at the very end starts no further line.
+    if (lastLine + 1 >= old.size() && spliced.back().empty()) spliced.pop_back();
+    setLines(std::move(spliced));
+    // The view shows where the paste ends, as it would after typing it.
+    if (m_holding) {
+        verticalScrollBar()->setValue(static_cast<int>(std::min<std::size_t>(pastedEnd, INT_MAX)));
+    } else {
+        QTextCursor end(document()->findBlockByNumber(static_cast<int>(pastedEnd)));
+        end.movePosition(QTextCursor::EndOfBlock);
+        setTextCursor(end);
+    }
 }
 
 // What is dropped lives only as long as the drop: the document is waited for.

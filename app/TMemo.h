@@ -25,6 +25,12 @@ class QTextDocument;
 // the lines into the document once, on a thread of its own, and the input goes on there as in
 // any memo once it is in (meanwhile the memo still draws the lines and the input waits). A short
 // list goes into the document at once. Either way the memo reads back the same lines and text.
+// A list with a line longer than kLongestShown bytes is held too, whatever its length, and such
+// a line is drawn cut, with a note of its length: laying out a line of megabytes takes seconds.
+//
+// A paste of a long list or of much text goes in as the memo's new lines, spliced in where the
+// caret or selection was, and held as a fetched list is, rather than through the document: that
+// paste has nothing to undo, and the view shows where it ends.
 //
 // Replace, empty, count, read and select its lines through this class, not through the text
 // edit's own setPlainText(), clear(), toPlainText(), insertPlainText() or paste(), which know
@@ -35,6 +41,10 @@ class TMemo : public QPlainTextEdit {
 public:
     // Lists of this many lines or more are held (unwrapped, and each line one row).
     static constexpr std::size_t kHeldFrom = 1000;
+    // Lines longer than this are held and drawn cut.
+    static constexpr std::size_t kLongestShown = 10000;
+    // A paste of more characters than this, or of kHeldFrom lines or more, is spliced in.
+    static constexpr qsizetype kSplicedFrom = 64 * 1024;
 
     explicit TMemo(QWidget* parent = nullptr);
 
@@ -79,6 +89,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
     void putInDocument(const QString& text);
@@ -93,6 +104,8 @@ private:
     template <class Call>
     void keepingHeldView(Call call);
     void paintHeld();
+    QString shownLine(std::size_t line) const;
+    void splice(const QString& pasted);
 
     vantrel::TextLines m_lines;  // held, or the document's as last read
     bool m_linesCurrent = true;  // m_lines is what the memo holds

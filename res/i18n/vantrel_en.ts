@@ -300,6 +300,13 @@
     </message>
 </context>
 <context>
+    <name>TMemo</name>
+    <message>
+        <source> … (此行共 %1 字节, 只显示开头)</source>
+        <translation> … (a line of %1 bytes: only its start is shown)</translation>
+    </message>
+</context>
+<context>
     <name>VantrelApplication</name>
     <message>
         <source>未知错误</source>

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
@@ -360,6 +361,66 @@ TEST(TMemo, OtherTextReplacesHeldLines) {
     QTextCursor cursor(memo.document());
     cursor.insertText(QStringLiteral("\u56FEx\n"));
     EXPECT_EQ(memo.lines(), (std::vector<std::string>{"\xE5\x9B\xBEx", "a", "b"}));
+}
+
+// Pasting 100,000 lines froze the window for 2.35 s, a million for 33 s: a large paste goes in
+// as held lines, spliced where the caret or selection was, reading back as the document would
+// have read with the same paste.
+TEST(TMemo, LargePastesGoInAsTheDocumentWouldTakeThem) {
+    std::string many;
+    for (std::size_t i = 0; i < TMemo::kHeldFrom + 5; ++i)
+        many += "http://h/" + std::to_string(i) + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+    const QString wide(TMemo::kSplicedFrom + 1, QLatin1Char('w'));
+    struct Case {
+        const char* name;
+        QString text;
+        int start, end;  // the selection
+        QString pasted;
+    };
+    const Case cases[] = {
+        {"into empty", "", 0, 0, QString::fromStdString(many)},
+        {"mid line", "ab\ncd\nef", 4, 4, QString::fromStdString(many)},
+        {"over a selection", "ab\ncd\nef", 1, 7, QString::fromStdString(many)},
+        {"at the end after a break", "ab\n", 3, 3, QString::fromStdString(many) + "z"},
+        {"ending in a break at the end", "ab", 2, 2, QString::fromStdString(many)},
+        {"one wide line", "ab\ncd", 1, 1, wide},
+    };
+    for (const Case& c : cases) {
+        QPlainTextEdit reference;
+        reference.setPlainText(c.text);
+        QTextCursor cursor(reference.document());
+        cursor.setPosition(c.start);
+        cursor.setPosition(c.end, QTextCursor::KeepAnchor);
+        cursor.insertText(c.pasted);
+        QStringList want = reference.toPlainText().split(QLatin1Char('\n'));
+        if (want.back().isEmpty()) want.pop_back();
+
+        ShownMemo shown;
+        TMemo& memo = shown.memo;
+        memo.setPlainText(c.text);
+        QTextCursor selection(memo.document());
+        selection.setPosition(c.start);
+        selection.setPosition(c.end, QTextCursor::KeepAnchor);
+        memo.setTextCursor(selection);
+        QApplication::clipboard()->setText(c.pasted);
+        memo.paste();
+        EXPECT_TRUE(memo.holding()) << c.name;
+        EXPECT_EQ(memo.lines(), vantrel::bytesFromTexts(want)) << c.name;
+    }
+}
+
+// A page whose one address is 100 MB froze the window for 10 s: a line past kLongestShown bytes
+// is held and drawn cut, and reads back whole.
+TEST(TMemo, AVeryLongLineIsDrawnCutAndReadBackWhole) {
+    ShownMemo shown;
+    const std::vector<std::string> lines{"a", std::string(2'000'000, 'x') + "\xE5\x9B\xBE", "b"};
+    shown.memo.setLines(lines);
+    EXPECT_TRUE(shown.memo.holding());
+    EXPECT_EQ(shown.memo.lines(), lines);
+    shown.image();  // drawn
+    // The view is as wide as the cut line and its note, not as the whole one.
+    EXPECT_LT(shown.memo.horizontalScrollBar()->maximum(), 200000);
+    EXPECT_GT(shown.memo.horizontalScrollBar()->maximum(), 10000);
 }
 
 }  // namespace
