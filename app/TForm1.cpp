@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QShortcut>
@@ -19,6 +22,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -199,6 +203,7 @@ TForm1::TForm1(QWidget* parent)
     placeNotes();
     new vantrel::DesktopPlacement(this);
     m_ui->Label2->installEventFilter(this);
+    boundAddressPastes();
     for (QGroupBox* group : {m_ui->GroupBox2, m_ui->GroupBox3}) updateTabStops(group);
     wireRadioButtons();
     connect(m_ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
@@ -315,9 +320,59 @@ void TForm1::updateTabStops(QGroupBox* group) {
 
 void TForm1::FormCreate() { setWindowTitle(windowTitle() + m_ui->Edit_SoftVer->text()); }
 
+// A line edit keeps an undo step for each character pasted: a paste of megabytes would take
+// seconds and hundreds of megabytes before the validator could refuse it. Pastes into the address
+// field (the keys, the middle button, the context menu) are measured first and refused whole.
+void TForm1::boundAddressPastes() {
+    QLineEdit* field = m_ui->Edit_Url;
+    field->installEventFilter(this);
+    field->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(field, &QLineEdit::customContextMenuRequested, this, [this, field](const QPoint& at) {
+        const std::unique_ptr<QMenu> menu(field->createStandardContextMenu());
+        for (QAction* action : menu->actions()) {
+            if (action->objectName() != QStringLiteral("edit-paste")) continue;
+            disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this, [this, field] {
+                if (addressPasteFits(QClipboard::Clipboard)) field->paste();
+            });
+        }
+        menu->exec(field->mapToGlobal(at));
+    });
+}
+
+// Whether the first line of the clipboard's text, in place of the selection, leaves an address
+// the field takes; if not, the status bar says why.
+bool TForm1::addressPasteFits(QClipboard::Mode mode) {
+    const QString pasted = QGuiApplication::clipboard()->text(mode);
+    const QLineEdit* field = m_ui->Edit_Url;
+    const auto lineEnd = std::find_if(pasted.begin(), pasted.end(), [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == QChar::LineSeparator ||
+               c == QChar::ParagraphSeparator;
+    });
+    if (field->text().size() - field->selectedText().size() + (lineEnd - pasted.begin()) <=
+        kMaxAddressLength)
+        return true;
+    refuseLongAddress();
+    return false;
+}
+
+void TForm1::refuseLongAddress() {
+    setStatus(tr("地址太长, 未放入: 网页地址最多 %1 个字符").arg(kMaxAddressLength));
+}
+
 // The site label acts on a click: the left button pressed and released on it, once for a double
 // click too.
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_ui->Edit_Url) {
+        const bool keys = event->type() == QEvent::KeyPress &&
+                          static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste);
+        const bool middle = event->type() == QEvent::MouseButtonRelease &&
+                            static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton;
+        if (keys || middle) {
+            return !addressPasteFits(keys ? QClipboard::Clipboard : QClipboard::Selection);
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched != m_ui->Label2) return QWidget::eventFilter(watched, event);
     const auto leftButton = [event] {
         return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;

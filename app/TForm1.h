@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QClipboard>
 #include <QLabel>
 #include <QWidget>
 
@@ -81,6 +82,9 @@ private:
     void applySettings();
     void placeNotes();
     void nameForScreenReaders();
+    void boundAddressPastes();
+    bool addressPasteFits(QClipboard::Mode mode);
+    void refuseLongAddress();
     void wireRadioButtons();
     void listWithFilter(const vantrel::ImageFilter& named);
     void switchFormat();

@@ -20,6 +20,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <utility>
 
@@ -531,44 +532,75 @@ void TMemo::insertFromMimeData(const QMimeData* source) {
     splice(pasted);
 }
 
-// The lines as they would stand with `pasted` in place of the selection, as UTF-8 in one pass:
-// the lines before and after it as they are, the paste split at its breaks (CR LF, CR, LF, and
-// the paragraph separator, as the document splits them).
+// The lines as they would stand with `pasted` in place of the selection, made on a thread of
+// their own (a million lines take about a second to split) while the memo's input waits, as it
+// waits for a document: the lines before and after the selection as they are, the paste split at
+// its breaks (CR LF, CR, LF and the paragraph separator, as the document splits them).
 void TMemo::splice(const QString& pasted) {
     const QTextCursor cursor = textCursor();
     const QTextBlock first = document()->findBlock(cursor.selectionStart());
     const QTextBlock last = document()->findBlock(cursor.selectionEnd());
-    const QString before = first.text().left(cursor.selectionStart() - first.position());
-    const QString after = last.text().mid(cursor.selectionEnd() - last.position());
-    QString middle = before + pasted + after;
-    middle.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
-        .replace(QLatin1Char('\r'), QLatin1Char('\n'))
-        .replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    const std::string bytes = bytesFromText(middle);
-    const TextLines& old = lines();
+    QString middle = first.text().left(cursor.selectionStart() - first.position()) + pasted +
+                     last.text().mid(cursor.selectionEnd() - last.position());
     const auto firstLine = static_cast<std::size_t>(first.blockNumber());
     const auto lastLine = static_cast<std::size_t>(last.blockNumber());
-    TextLines spliced;
-    spliced.reserve(old.size() + static_cast<std::size_t>(pasted.count(QLatin1Char('\n'))) + 1,
-                    old.bytes().size() + bytes.size());
-    for (std::size_t line = 0; line < firstLine && line < old.size(); ++line)
-        spliced.push_back(old[line]);
-    std::size_t start = 0;
-    for (std::size_t end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1)
-        spliced.push_back(std::string_view(bytes).substr(start, end - start));
-    spliced.push_back(std::string_view(bytes).substr(start));
-    const std::size_t pastedEnd = spliced.size() - 1;
-    for (std::size_t line = lastLine + 1; line < old.size(); ++line) spliced.push_back(old[line]);
-    // A break at the very end starts no further line.
-    if (lastLine + 1 >= old.size() && spliced.back().empty()) spliced.pop_back();
-    setLines(std::move(spliced));
-    // The view shows where the paste ends, as it would after typing it.
-    if (m_holding) {
-        verticalScrollBar()->setValue(static_cast<int>(std::min<std::size_t>(pastedEnd, INT_MAX)));
-    } else {
-        QTextCursor end(document()->findBlockByNumber(static_cast<int>(pastedEnd)));
-        end.movePosition(QTextCursor::EndOfBlock);
-        setTextCursor(end);
+    m_builder.finish();  // one thread at a time; none is under way while the memo takes input
+    if (m_splicer.joinable()) m_splicer.join();
+    m_releasing = true;
+    viewport()->setCursor(Qt::BusyCursor);
+    m_splicer = std::jthread([this, old = lines(), middle = std::move(middle), firstLine, lastLine,
+                              generation = m_generation]() mutable {
+        std::shared_ptr<Spliced> spliced;
+        try {
+            spliced = std::make_shared<Spliced>();
+            middle.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                .replace(QLatin1Char('\r'), QLatin1Char('\n'))
+                .replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+            const std::string bytes = bytesFromText(middle);
+            middle = QString();
+            TextLines& lines = spliced->lines;
+            lines.reserve(old.size() + 1, old.bytes().size() + bytes.size());
+            for (std::size_t line = 0; line < firstLine && line < old.size(); ++line)
+                lines.push_back(old[line]);
+            std::size_t start = 0;
+            for (std::size_t end; (end = bytes.find('\n', start)) != std::string::npos;
+                 start = end + 1)
+                lines.push_back(std::string_view(bytes).substr(start, end - start));
+            lines.push_back(std::string_view(bytes).substr(start));
+            spliced->pastedEnd = lines.size() - 1;
+            for (std::size_t line = lastLine + 1; line < old.size(); ++line)
+                lines.push_back(old[line]);
+            // A break at the very end starts no further line.
+            if (lastLine + 1 >= old.size() && lines.back().empty()) lines.pop_back();
+        } catch (const std::bad_alloc&) {
+            spliced.reset();
+        }
+        QMetaObject::invokeMethod(
+            this, [this, generation, spliced] { takeSpliced(generation, spliced); },
+            Qt::QueuedConnection);
+    });
+}
+
+// Puts the spliced lines in, the view where the paste ends as after typing it, and lets the
+// input that waited go on. Without memory for them, nothing was pasted.
+void TMemo::takeSpliced(unsigned generation, const std::shared_ptr<Spliced>& spliced) {
+    if (generation != m_generation) return;  // other lines came meanwhile
+    std::vector<Waiting> waiting = std::exchange(m_waiting, {});
+    m_releasing = false;
+    viewport()->setCursor(Qt::IBeamCursor);
+    if (spliced) {
+        setLines(std::move(spliced->lines));
+        if (m_holding) {
+            verticalScrollBar()->setValue(
+                static_cast<int>(std::min<std::size_t>(spliced->pastedEnd, INT_MAX)));
+        } else {
+            QTextCursor end(document()->findBlockByNumber(static_cast<int>(spliced->pastedEnd)));
+            end.movePosition(QTextCursor::EndOfBlock);
+            setTextCursor(end);
+        }
+    }
+    for (auto& [target, event] : waiting) {
+        if (target) QCoreApplication::sendEvent(target, event.get());
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "app/JoinedDocument.h"
@@ -29,8 +30,9 @@ class QTextDocument;
 // a line is drawn cut, with a note of its length: laying out a line of megabytes takes seconds.
 //
 // A paste of a long list or of much text goes in as the memo's new lines, spliced in where the
-// caret or selection was, and held as a fetched list is, rather than through the document: that
-// paste has nothing to undo, and the view shows where it ends.
+// caret or selection was, and held as a fetched list is, rather than through the document: the
+// lines are made on a thread of their own while the input waits, that paste has nothing to undo,
+// and the view shows where it ends.
 //
 // Replace, empty, count, read and select its lines through this class, not through the text
 // edit's own setPlainText(), clear(), toPlainText(), insertPlainText() or paste(), which know
@@ -72,7 +74,8 @@ public:
     void selectAll();
     // Whether the lines are held and drawn without the document.
     bool holding() const { return m_holding; }
-    // Whether held lines are going into the document, the user's input waiting for it.
+    // Whether held lines are going into the document, or a large paste into held lines, the
+    // user's input waiting for it.
     bool releasing() const { return m_releasing; }
 
 protected:
@@ -105,7 +108,12 @@ private:
     void keepingHeldView(Call call);
     void paintHeld();
     QString shownLine(std::size_t line) const;
+    struct Spliced {
+        vantrel::TextLines lines;
+        std::size_t pastedEnd = 0;  // the line the paste ends in
+    };
     void splice(const QString& pasted);
+    void takeSpliced(unsigned generation, const std::shared_ptr<Spliced>& spliced);
 
     vantrel::TextLines m_lines;  // held, or the document's as last read
     bool m_linesCurrent = true;  // m_lines is what the memo holds
@@ -123,6 +131,7 @@ private:
         std::unique_ptr<QEvent> event;
     };
     std::vector<Waiting> m_waiting;  // input that came while the document was being made
-    // Last, so that it goes first: its thread ends before anything it could reach.
+    // Last, so that they go first: their threads end before anything they could reach.
+    std::jthread m_splicer;  // makes the lines of a large paste
     vantrel::DocumentBuilder m_builder{*this};
 };

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -32,9 +33,9 @@
 #include "app/TMemo.h"
 #include "app/VantrelApplication.h"
 #include "bench/SyntheticPage.h"
+#include "links/charset/PageCharset.h"
 #include "links/fetch/FetchPage.h"
 #include "links/scan/ImageLinkScan.h"
-#include "links/charset/PageCharset.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 namespace {
@@ -263,6 +264,66 @@ void WindowFetchVsBare(benchmark::State& state) {
     state.counters["vs_bare"] = windowSeconds / bareSeconds;
 }
 
+// Edits that froze the window, each in a window of its own with nothing fetched, so that run
+// alone (--benchmark_filter=WindowPaste...) its peak is the edit's: a paste into the address
+// field, into the source list, and a list whose one line is 100 MB, as a page may list it.
+template <class Edit>
+void editFreshWindow(benchmark::State& state, Edit edit,
+                     const std::function<void()>& prepare = {}) {
+    TForm1 form;
+    form.show();
+    QApplication::processEvents();
+    auto* sources = control<TMemo>(form, "Memo_ImgUrlList");
+    double longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        control<QLineEdit>(form, "Edit_Url")->clear();
+        sources->clear();
+        if (prepare) prepare();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        QElapsedTimer clock;
+        BlockWatch watch;
+        clock.start();
+        edit(form, *sources);
+        spinUntil([&] { return !sources->releasing(); });
+        QApplication::processEvents();  // drawn
+        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+        longest = std::max(longest, watch.longestMs());
+    }
+    report(state, longest);
+}
+
+QString addressLines(int count) {
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("http://img.example.net/a/%1.jpg\n").arg(i);
+    return text;
+}
+
+void WindowPasteAddress10MB(benchmark::State& state) {
+    QApplication::clipboard()->setText(QStringLiteral("http://h/") +
+                                       QString(10 << 20, QLatin1Char('x')));
+    // Ctrl+V, as the user pastes.
+    editFreshWindow(state, [](TForm1& form, TMemo&) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+        QApplication::sendEvent(control<QLineEdit>(form, "Edit_Url"), &press);
+    });
+}
+
+void WindowPasteLines(benchmark::State& state) {
+    QApplication::clipboard()->setText(addressLines(static_cast<int>(state.range(0))));
+    editFreshWindow(state, [](TForm1&, TMemo& sources) { sources.paste(); });
+}
+
+// The list as the fetching thread hands it over, made untimed.
+void WindowListOneHugeLine(benchmark::State& state) {
+    vantrel::TextLines huge;
+    editFreshWindow(
+        state, [&](TForm1&, TMemo& sources) { sources.setLines(std::move(huge)); },
+        [&] { huge = vantrel::TextLines{"http://h/" + std::string(100u << 20, 'x') + ".jpg"}; });
+}
+
 void BareFetchScan(benchmark::State& state) {
     for (auto _ : state) fetchAndScanBare();
     state.counters["peak_mb"] = peakMegabytes();
@@ -282,6 +343,9 @@ BENCHMARK(WindowListAll)->Apply(windowStep);
 BENCHMARK(WindowFormatSwitch)->Apply(windowStep);
 BENCHMARK(WindowCopy)->Apply(windowStep);
 BENCHMARK(WindowFirstEdit)->Apply(windowStep);
+BENCHMARK(WindowPasteAddress10MB)->Apply(windowStep);
+BENCHMARK(WindowPasteLines)->Arg(100000)->Arg(1000000)->Apply(windowStep);
+BENCHMARK(WindowListOneHugeLine)->Apply(windowStep);
 // After the window's own steps, since the bare fetches raise the peak.
 BENCHMARK(WindowFetchVsBare)->Apply(windowStep);
 BENCHMARK(BareFetchScan)->UseRealTime()->Apply(oneRunFiveTimes);

@@ -404,6 +404,7 @@ TEST(TMemo, LargePastesGoInAsTheDocumentWouldTakeThem) {
         memo.setTextCursor(selection);
         QApplication::clipboard()->setText(c.pasted);
         memo.paste();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !memo.releasing(); }, 20000)) << c.name;
         EXPECT_TRUE(memo.holding()) << c.name;
         EXPECT_EQ(memo.lines(), vantrel::bytesFromTexts(want)) << c.name;
     }

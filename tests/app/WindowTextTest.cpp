@@ -227,7 +227,13 @@ TEST_F(WindowText, TheAddressFieldRefusesTextPastAnAddressLength) {
     auto* field = control<QLineEdit>("Edit_Url");
     field->clear();
     QTest::keyClicks(field, QStringLiteral("http://h/"));
-    QApplication::clipboard()->setText(QString(TForm1::kMaxAddressLength, QLatin1Char('x')));
+    QApplication::clipboard()->setText(QString(TForm1::kMaxAddressLength, QLatin1Char('x')) +
+                                       QStringLiteral("\nsecond line"));
+    // The keys and the context menu's paste are measured before the field takes the text; a
+    // paste by any other way is refused as it goes in.
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), QStringLiteral("http://h/"));
+    EXPECT_EQ(m_form->statusText(), QStringLiteral("地址太长, 未放入: 网页地址最多 65536 个字符"));
     field->paste();
     EXPECT_EQ(field->text(), QStringLiteral("http://h/"));
     EXPECT_EQ(m_form->statusText(), QStringLiteral("地址太长, 未放入: 网页地址最多 65536 个字符"));
