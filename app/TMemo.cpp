@@ -540,19 +540,22 @@ void TMemo::splice(const QString& pasted) {
     const QTextCursor cursor = textCursor();
     const QTextBlock first = document()->findBlock(cursor.selectionStart());
     const QTextBlock last = document()->findBlock(cursor.selectionEnd());
-    QString middle = first.text().left(cursor.selectionStart() - first.position()) + pasted +
-                     last.text().mid(cursor.selectionEnd() - last.position());
+    QString before = first.text().left(cursor.selectionStart() - first.position());
+    QString after = last.text().mid(cursor.selectionEnd() - last.position());
     const auto firstLine = static_cast<std::size_t>(first.blockNumber());
     const auto lastLine = static_cast<std::size_t>(last.blockNumber());
     m_builder.finish();  // one thread at a time; none is under way while the memo takes input
     if (m_splicer.joinable()) m_splicer.join();
     m_releasing = true;
     viewport()->setCursor(Qt::BusyCursor);
-    m_splicer = std::jthread([this, old = lines(), middle = std::move(middle), firstLine, lastLine,
+    m_splicer = std::jthread([this, old = lines(), before = std::move(before), pasted = pasted,
+                              after = std::move(after), firstLine, lastLine,
                               generation = m_generation]() mutable {
         std::shared_ptr<Spliced> spliced;
         try {
             spliced = std::make_shared<Spliced>();
+            QString middle = before + pasted + after;
+            pasted = QString();
             middle.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
                 .replace(QLatin1Char('\r'), QLatin1Char('\n'))
                 .replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
