@@ -57,8 +57,8 @@ struct FetchOutcome {
 
 namespace {
 
-using vantrel::AddressOrigin;
 using vantrel::addPixelSizes;
+using vantrel::AddressOrigin;
 using vantrel::appendCodeList;
 using vantrel::CodeStyle;
 using vantrel::CodeTemplate;
@@ -237,7 +237,9 @@ void TForm1::nameForScreenReaders() {
     }
 }
 
-bool TForm1::working() const {
+bool TForm1::endsAtOnce() const {
+    // A save's stop removes the file it was writing: that one is waited for.
+    if (m_preview->saving()) return false;
     return m_fetching || m_preview->loading() || m_ui->Memo_ImgUrlList->releasing() ||
            m_ui->Memo_ImgList->releasing();
 }

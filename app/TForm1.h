@@ -48,9 +48,10 @@ public:
 
     QString statusText() const { return m_statusPanel->text(); }
     bool fetching() const { return m_fetching; }
-    // Whether a thread of the window is still at work: a page's fetch or scan, the preview's
-    // pictures, a memo's document.
-    bool working() const;
+    // Whether the process may end without waiting for the window's threads: one is at work (a
+    // page's fetch or scan, the preview's pictures, a memo's document or paste) and no picture is
+    // being saved, whose file must not be left half-written.
+    bool endsAtOnce() const;
     // Limits for the fetches that follow: by default none but the stall and connect limits.
     void setFetchOptions(const vantrel::FetchOptions& options);
 

@@ -153,8 +153,9 @@ int runVantrel(int argc, char** argv) {
     application.exec();
     // A stop reaches a fetch between two reads, but a compressed answer may take seconds to
     // decode and a scan of a large page as long: the window is closed and the program writes
-    // nothing, so the process ends without waiting for them, the guard going with it.
-    if (window.working()) {
+    // nothing (unless it saves pictures), so the process ends without waiting for them, the
+    // guard going with it.
+    if (window.endsAtOnce()) {
         std::fflush(nullptr);
         std::_Exit(0);
     }

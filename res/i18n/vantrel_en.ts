@@ -338,6 +338,10 @@
         <source>原图</source>
         <translation>Original</translation>
     </message>
+    <message>
+        <source>已取消</source>
+        <translation>Cancelled</translation>
+    </message>
 </context>
 <context>
     <name>vantrel::PreviewPage</name>
@@ -386,10 +390,6 @@
         <translation>The source list holds no picture addresses</translation>
     </message>
     <message>
-        <source>已取消</source>
-        <translation>Cancelled</translation>
-    </message>
-    <message>
         <source>不是图片</source>
         <translation>Not a picture</translation>
     </message>
@@ -404,22 +404,6 @@
     <message>
         <source>太大 (超过 %1)</source>
         <translation>Too large (over %1)</translation>
-    </message>
-    <message>
-        <source>超时</source>
-        <translation>Timed out</translation>
-    </message>
-    <message>
-        <source>无法读取: %1</source>
-        <translation>Cannot read: %1</translation>
-    </message>
-    <message>
-        <source>已载入 %1 / %2</source>
-        <translation>Loaded %1 / %2</translation>
-    </message>
-    <message>
-        <source>, 隐藏 %1</source>
-        <translation>, %1 hidden</translation>
     </message>
     <message>
         <source>, 内存不足</source>
@@ -484,6 +468,42 @@
     <message>
         <source>%1 张图片没有保存.</source>
         <translation>%1 pictures were not saved.</translation>
+    </message>
+    <message>
+        <source>全部载入</source>
+        <translation>Load all</translation>
+    </message>
+    <message>
+        <source>载入列表中的全部图片, 不只是看到的</source>
+        <translation>Load every picture of the list, not only those in view</translation>
+    </message>
+    <message>
+        <source>列表顺序</source>
+        <translation>List order</translation>
+    </message>
+    <message>
+        <source>从大到小</source>
+        <translation>Largest first</translation>
+    </message>
+    <message>
+        <source>排列顺序</source>
+        <translation>Order</translation>
+    </message>
+    <message>
+        <source>按列表顺序, 或按像素大小从大到小排列</source>
+        <translation>In list order, or by pixel size, largest first</translation>
+    </message>
+    <message>
+        <source>预览状态</source>
+        <translation>Preview status</translation>
+    </message>
+    <message>
+        <source>已载入 %1 / %2, 失败 %3, 隐藏 %4</source>
+        <translation>Loaded %1 / %2, failed %3, hidden %4</translation>
+    </message>
+    <message>
+        <source>保存图片 0 / %1</source>
+        <translation>Saving pictures 0 / %1</translation>
     </message>
 </context>
 </TS>
