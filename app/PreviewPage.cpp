@@ -132,7 +132,6 @@ PreviewPage::PreviewPage(TMemo& sourceList, std::function<void()> rebuildCodeLis
     filter->addSpacing(12);
     filter->addWidget(m_fullSize);
     filter->addStretch(1);
-    filter->addWidget(m_order);
     filter->addWidget(m_apply);
 
     m_model = new PreviewModel(this);
@@ -155,8 +154,12 @@ PreviewPage::PreviewPage(TMemo& sourceList, std::function<void()> rebuildCodeLis
     layout->addLayout(top);
     layout->addLayout(filter);
     layout->addWidget(m_tiles, 1);
-    // A line of its own, as wide as the page: the counts never push a control aside.
-    layout->addWidget(m_status);
+    // The counts on a line of their own, as wide as the page less the order: they never push a
+    // control aside.
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_status, 1);
+    bottom->addWidget(m_order);
+    layout->addLayout(bottom);
 
     m_paceTimer = new QTimer(this);
     m_paceTimer->setSingleShot(true);
