@@ -68,6 +68,8 @@ std::wstring FetchStatusText::reason(const FetchResult& result, std::size_t cap)
             return TR(L"已取消");
         case FetchProblem::OutOfMemory:
             return TR(L"内存不足");
+        case FetchProblem::MalformedAnswer:
+            return TR(L"服务器应答格式错误");
         case FetchProblem::Broken:
         case FetchProblem::None:
             break;

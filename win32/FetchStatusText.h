@@ -21,9 +21,11 @@ struct FetchStatusText {
     static std::wstring done(std::size_t count, const FetchResult& result, std::size_t cap,
                              bool thorough);
     static std::wstring cancelled();
+    // Why a fetch failed or stopped early, as the texts above give it; `cap` for a page cut at
+    // the size limit.
+    static std::wstring reason(const FetchResult& result, std::size_t cap = 0);
 
 private:
-    static std::wstring reason(const FetchResult& result, std::size_t cap = 0);
     static std::wstring size(std::uint64_t bytes);
 };
 

@@ -8,6 +8,7 @@
 
 #include "links/picture/PictureFetch.h"
 #include "links/picture/PictureProblem.h"
+#include "win32/FetchStatusText.h"
 #include "win32/Texts.h"
 #include "win32/WideText.h"
 
@@ -45,15 +46,17 @@ std::wstring reasonOf(const PictureOutcome& outcome) {
             return fetch.contentType.empty()
                        ? TR(L"不是图片")
                        : withArguments(TR(L"不是图片 (%1)"), {wideFromUtf8(fetch.contentType)});
+        case PictureFailure::Damaged:
+            return TR(L"图片已损坏");
         case PictureFailure::TooLarge:
             return withArguments(TR(L"太大 (超过 %1)"), {byteSize(fetch.body.size())});
         case PictureFailure::TimedOut:
-            return TR(L"超时");
         case PictureFailure::Unreachable:
         case PictureFailure::Broken:
             break;
     }
-    return withArguments(TR(L"无法读取: %1"), {wideFromSystemMessage(fetch.error)});
+    // The status bar's reasons, so that no transport's own text reaches a row.
+    return FetchStatusText::reason(fetch);
 }
 
 HWND makeControl(const wchar_t* className, const std::wstring& text, DWORD style, RECT place,
@@ -100,6 +103,7 @@ void PreviewTab::start(std::vector<std::string> addresses, const FetchOptions& o
     m_addresses = std::move(addresses);
     m_rows.assign(m_addresses.size(), Row{});
     m_arrived = 0;
+    m_failed = 0;
     ::SendMessageW(m_list, LVM_SETITEMCOUNT, m_rows.size(), 0);
     ::InvalidateRect(m_list, nullptr, TRUE);
     if (m_addresses.empty()) {
@@ -147,6 +151,9 @@ void PreviewTab::showResult(std::unique_ptr<PreviewResult> result) {
     row.header = result->header;
     if (!result->problem.empty()) {
         row.info = result->problem;
+        // A broken picture starts unticked, so that applying the ticks drops it.
+        row.ticked = false;
+        ++m_failed;
     } else {
         row.info = byteSize(result->bytes) + L" \u00B7 " +
                    wideFromUtf8(pictureTypeName(result->header.type));
@@ -161,8 +168,9 @@ void PreviewTab::showResult(std::unique_ptr<PreviewResult> result) {
 
 void PreviewTab::showCount() {
     ::SetWindowTextW(m_status,
-                     withArguments(TR(L"已载入 %1 / %2"),
-                                   {std::to_wstring(m_arrived), std::to_wstring(m_rows.size())})
+                     withArguments(TR(L"已载入 %1 / %2, 失败 %3, 隐藏 %4"),
+                                   {std::to_wstring(m_arrived), std::to_wstring(m_rows.size()),
+                                    std::to_wstring(m_failed), L"0"})
                          .c_str());
 }
 

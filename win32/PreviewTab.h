@@ -82,7 +82,7 @@ private:
     HWND m_refresh, m_apply, m_status, m_list;
     std::vector<std::string> m_addresses;
     std::vector<Row> m_rows;
-    std::size_t m_arrived = 0;
+    std::size_t m_arrived = 0, m_failed = 0;
     unsigned m_generation = 0;
     std::jthread m_thread;
 };

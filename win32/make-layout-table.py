@@ -9,25 +9,14 @@ names each row after its objectName, so the code meets a control by a name the c
 import sys
 import xml.etree.ElementTree as ElementTree
 
+from wide_literal import wide
+
 KINDS = {
     "QWidget": "Page", "QLabel": "Label", "NotedLabel": "Label", "QLineEdit": "Field",
     "TMemo": "Memo", "QPushButton": "Button", "QRadioButton": "RadioButton",
     "QCheckBox": "CheckBox", "QGroupBox": "GroupBox", "QTabWidget": "Tabs",
     "QStatusBar": "StatusBar",
 }
-
-
-def wide(text):
-    """A wide string literal, non-ASCII as universal character names."""
-    out = []
-    for ch in text:
-        if ch in '"\\':
-            out.append("\\" + ch)
-        elif 0x20 <= ord(ch) < 0x7F:
-            out.append(ch)
-        else:
-            out.append(f"\\u{ord(ch):04X}")
-    return 'L"' + "".join(out) + '"'
 
 
 def prop(widget, name, kind):

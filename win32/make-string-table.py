@@ -8,17 +8,7 @@ translation is missing); a source text that stands in several contexts is one ro
 import sys
 import xml.etree.ElementTree as ElementTree
 
-
-def wide(text):
-    out = []
-    for ch in text:
-        if ch in '"\\':
-            out.append("\\" + ch)
-        elif 0x20 <= ord(ch) < 0x7F:
-            out.append(ch)
-        else:
-            out.append(f"\\u{ord(ch):04X}")
-    return 'L"' + "".join(out) + '"'
+from wide_literal import wide
 
 
 def main():

@@ -354,7 +354,8 @@ TEST_F(WindowTest, PreviewsTicksAndSizesThePictures) {
         pumpMessages();
         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
-    EXPECT_EQ(preview.statusText(), L"已载入 4 / 4");
+    // The missing picture and the text start unticked, and are counted.
+    EXPECT_EQ(preview.statusText(), L"已载入 4 / 4, 失败 2, 隐藏 0");
     const auto size = preview.pictureSize(utf8FromWide(base + L"a.png"));
     ASSERT_TRUE(size.has_value());
     EXPECT_EQ(*size, std::make_pair(16u, 8u));
@@ -381,9 +382,8 @@ TEST_F(WindowTest, PreviewsTicksAndSizesThePictures) {
     click(ControlId::RadioButton_AllImg);
     ::SendMessageW(preview.applyButton(), BM_CLICK, 0, 0);
     pumpMessages();
-    EXPECT_EQ(text(ControlId::Memo_ImgUrlList),
-              base + L"b.gif\r\n" + base + L"nope.jpg\r\n" + base + L"text.jpg\r\n");
-    EXPECT_EQ(m_form->codeList().lineCount(), 3u);
+    EXPECT_EQ(text(ControlId::Memo_ImgUrlList), base + L"b.gif\r\n");
+    EXPECT_EQ(m_form->codeList().lineCount(), 1u);
     preview.stop();
 }
 
