@@ -63,6 +63,14 @@ std::string utf8TextOf(std::string_view page, const Charset& charset) {
     return text;
 }
 
+// What relative addresses resolve against: thorough mode takes where the page was finally read
+// from, as a browser does; the default scan keeps the address as given.
+const std::string& baseAddressOf(const PageScanRequest& request) {
+    return request.mode == ScanMode::Thorough && !request.finalAddress.empty()
+               ? request.finalAddress
+               : request.pageAddress;
+}
+
 }  // namespace
 
 PageScan::PageScan(UniqueLinks links, PageCharset charset, const PageScanRequest& request)
@@ -103,22 +111,17 @@ PageScan scanPage(std::string_view page, std::string_view contentType,
     if (const auto declared = declaredPageCharset(contentType, page);
         declared && isUtf16(*declared->charset)) {
         const std::string text = utf8TextOf(page, *declared->charset);
-        const std::string& base =
-            request.mode == ScanMode::Thorough && !request.finalAddress.empty()
-                ? request.finalAddress
-                : request.pageAddress;
+        const std::string& base = baseAddressOf(request);
         UniqueLinks links = request.mode == ScanMode::Thorough
                                 ? scanThoroughImageLinks(base, text, charsetNamed("UTF-8"))
                                 : scanImageLinks(base, text);
         return {std::move(links), *declared, request};
     }
     if (request.mode == ScanMode::Thorough) {
-        // Thorough mode reads the page in its set and resolves against where the page was
-        // finally read from, as a browser does.
+        // Thorough mode reads the page in its set.
         const PageCharset charset = detectPageCharset(contentType, page, request.localeName);
-        const std::string& base =
-            request.finalAddress.empty() ? request.pageAddress : request.finalAddress;
-        return {scanThoroughImageLinks(base, page, *charset.charset), charset, request};
+        return {scanThoroughImageLinks(baseAddressOf(request), page, *charset.charset), charset,
+                request};
     }
     UniqueLinks links = scanImageLinks(request.pageAddress, page);
     std::optional<PageCharset> charset = declaredPageCharset(contentType, page);
